@@ -1,0 +1,33 @@
+#include "platform/account.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine_root.h"
+
+namespace platform {
+namespace {
+
+enum : int { kUnset = -1, kUser = 0, kSystem = 1 };
+std::atomic<int> g_account{kUnset};
+
+}  // namespace
+
+void SetLocalSystemAccount(bool is_system) { g_account = is_system ? kSystem : kUser; }
+
+bool IsLocalSystemAccount() {
+  int account = g_account.load();
+  if (account == kUnset) {
+    const char* env = std::getenv(kAccountEnvironment);
+    account = (env && std::strcmp(env, "SYSTEM") == 0) ? kSystem : kUser;
+    g_account = account;
+  }
+  return account == kSystem;
+}
+
+std::u16string CurrentAccountName() { return IsLocalSystemAccount() ? kLocalSystemName : PosixUserName(); }
+
+std::u16string CurrentUserHiveName() { return IsLocalSystemAccount() ? kLocalSystemSid : PosixUserName(); }
+
+}  // namespace platform
