@@ -84,6 +84,7 @@ std::optional<std::filesystem::path> GetMachineFolder(MachineFolder folder) {
     case MachineFolder::kDrivers: path = root / "drivers"; break;
     case MachineFolder::kSpool: path = root / "spool"; break;
     case MachineFolder::kPipe: path = root / "pipe"; mode = 0700; break;
+    case MachineFolder::kObjects: path = root / "objects"; mode = 0700; break;
     case MachineFolder::kUsers: path = root / "users"; break;
   }
   if (!EnsureDirectory(path, mode)) return std::nullopt;

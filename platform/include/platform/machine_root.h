@@ -5,6 +5,7 @@
 //     registry.db   the registry
 //     spooler.db    spooler state; spool/ its spool files
 //     pipe/         named pipes (0700)
+//     objects/      named mutexes and events (0700)
 //     users/<name>/ a user's special folders, temp/ (0700)
 //     machine.ini   platform settings ([Machine] section)
 //
@@ -24,7 +25,7 @@
 
 namespace platform {
 
-enum class MachineFolder { kRoot, kDrivers, kSpool, kPipe, kUsers };
+enum class MachineFolder { kRoot, kDrivers, kSpool, kPipe, kObjects, kUsers };
 
 // The root folder itself (created 0755 when missing).
 std::filesystem::path MachineRoot();
