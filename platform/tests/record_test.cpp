@@ -55,8 +55,11 @@ TEST(ByteReader, ReadsAWholeRecordAsStored) {
   ByteReader reader(writer.bytes());
   SampleRecord out{};
   ASSERT_TRUE(reader.ReadRecord(out));
-  EXPECT_EQ(out.length, in.length);
-  EXPECT_EQ(out.name[1], u'b');
+  // Packed fields are copied out before comparing: a reference to them would be misaligned.
+  const DWORD length = out.length;
+  const WCHAR second = out.name[1];
+  EXPECT_EQ(length, 0x01020304u);
+  EXPECT_EQ(second, u'b');
   EXPECT_FALSE(reader.ReadRecord(out));
 }
 
