@@ -193,7 +193,6 @@ class Store::Statement {
 
 class StoreCache {
  public:
-
   DWORD Get(const std::filesystem::path& path, Store** out) {
     pid_t pid = ::getpid();
     struct stat st {};
