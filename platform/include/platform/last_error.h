@@ -91,3 +91,6 @@ inline constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
 // Global*/Local* memory: a moveable block without storage, and an unlock past zero.
 inline constexpr DWORD ERROR_DISCARDED = 157;
 inline constexpr DWORD ERROR_NOT_LOCKED = 158;
+// Registry codes.
+inline constexpr DWORD ERROR_NOACCESS = 998;
+inline constexpr DWORD ERROR_REGISTRY_IO_FAILED = 1016;
