@@ -55,7 +55,8 @@ constexpr CodePage kCodePages[] = {
 constexpr UINT kDefaultAnsiCodePage = 932;
 
 bool InRanges(std::span<const ByteRange> ranges, unsigned char byte) {
-  return std::any_of(ranges.begin(), ranges.end(), [&](const ByteRange& r) { return byte >= r.first && byte <= r.last; });
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [&](const ByteRange& r) { return byte >= r.first && byte <= r.last; });
 }
 
 bool PassesThrough(const CodePage& page, char32_t cp) {
@@ -161,7 +162,8 @@ std::optional<std::u16string> DecodeWithIconv(const CodePage& page, std::string_
       return std::nullopt;
     } else {
       // An unassigned double-byte code is one character and one replacement.
-      if (InRanges(page.lead_bytes, byte) && in_left >= 2 && InRanges(page.trail_bytes, static_cast<unsigned char>(in[1]))) {
+      if (InRanges(page.lead_bytes, byte) && in_left >= 2 &&
+          InRanges(page.trail_bytes, static_cast<unsigned char>(in[1]))) {
         skip = 2;
       }
       out.push_back(page.unicode_default);
@@ -338,7 +340,8 @@ extern "C" UINT WINAPI GetACP() {
 
 extern "C" int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                                           LPWSTR lpWideCharStr, int cchWideChar) {
-  if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 || (!lpWideCharStr && cchWideChar != 0) ||
+  if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
+      (!lpWideCharStr && cchWideChar != 0) ||
       static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -355,7 +358,8 @@ extern "C" int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lp
 extern "C" int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
                                           LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
                                           LPBOOL lpUsedDefaultChar) {
-  if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 || (!lpMultiByteStr && cbMultiByte != 0) ||
+  if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
+      (!lpMultiByteStr && cbMultiByte != 0) ||
       static_cast<const void*>(lpWideCharStr) == static_cast<const void*>(lpMultiByteStr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -367,8 +371,8 @@ extern "C" int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH l
       SetLastError(ERROR_INVALID_PARAMETER);  // UTF-8 has no default character
       return 0;
     }
-    auto encoded =
-        platform::Encode(*page, CountedInput(lpWideCharStr, cchWideChar), (dwFlags & WC_ERR_INVALID_CHARS) != 0, lpDefaultChar);
+    auto encoded = platform::Encode(*page, CountedInput(lpWideCharStr, cchWideChar),
+                                    (dwFlags & WC_ERR_INVALID_CHARS) != 0, lpDefaultChar);
     if (!encoded) return 0;
     int size = Deliver(encoded->bytes, lpMultiByteStr, cbMultiByte);
     if (size != 0 && lpUsedDefaultChar) *lpUsedDefaultChar = encoded->used_default ? TRUE : FALSE;

@@ -207,7 +207,9 @@ const char16_t* wcsrchr(const char16_t* s, char16_t c) {
   std::size_t at = view.rfind(c);
   return at == std::u16string_view::npos ? nullptr : s + at;
 }
-char16_t* wcsrchr(char16_t* s, char16_t c) { return const_cast<char16_t*>(wcsrchr(static_cast<const char16_t*>(s), c)); }
+char16_t* wcsrchr(char16_t* s, char16_t c) {
+  return const_cast<char16_t*>(wcsrchr(static_cast<const char16_t*>(s), c));
+}
 
 const char16_t* wcsstr(const char16_t* haystack, const char16_t* needle) {
   if (!haystack) return nullptr;
@@ -247,8 +249,8 @@ extern "C" int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2) {
   return platform::CompareIgnoreCase(ViewOrEmpty(lpString1), ViewOrEmpty(lpString2));
 }
 
-extern "C" int WINAPI CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,
-                                     LPCWSTR lpString2, int cchCount2) {
+extern "C" int WINAPI CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1, LPCWSTR lpString2,
+                                     int cchCount2) {
   (void)Locale;  // ordinal in every locale
   if (!lpString1 || !lpString2 || cchCount1 < -1 || cchCount2 < -1) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -313,8 +315,13 @@ extern "C" int _wcsicmp(const WCHAR* a, const WCHAR* b) {
 extern "C" int _wcsnicmp(const WCHAR* a, const WCHAR* b, std::size_t count) {
   if (count == 0) return 0;
   if (!a || !b) return _NLSCMPERROR;
-  return platform::CompareIgnoreAsciiCase({a, platform::BoundedLength(a, count)}, {b, platform::BoundedLength(b, count)});
+  return platform::CompareIgnoreAsciiCase({a, platform::BoundedLength(a, count)},
+                                          {b, platform::BoundedLength(b, count)});
 }
 
-extern "C" errno_t _wcsupr_s(WCHAR* str, std::size_t size) { return platform::MapTerminated(str, size, platform::UpperAscii); }
-extern "C" errno_t _wcslwr_s(WCHAR* str, std::size_t size) { return platform::MapTerminated(str, size, platform::LowerAscii); }
+extern "C" errno_t _wcsupr_s(WCHAR* str, std::size_t size) {
+  return platform::MapTerminated(str, size, platform::UpperAscii);
+}
+extern "C" errno_t _wcslwr_s(WCHAR* str, std::size_t size) {
+  return platform::MapTerminated(str, size, platform::LowerAscii);
+}

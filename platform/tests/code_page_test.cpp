@@ -47,8 +47,8 @@ TEST(CodePage, RoundTripsExactBytes) {
     int wide_count = MultiByteToWideChar(c.code_page, 0, c.narrow.data(), static_cast<int>(c.narrow.size()), wide, 32);
     EXPECT_EQ(std::u16string(wide, wide_count > 0 ? wide_count : 0), c.wide);
     char narrow[64] = {};
-    int narrow_count =
-        WideCharToMultiByte(c.code_page, 0, c.wide.data(), static_cast<int>(c.wide.size()), narrow, 64, nullptr, nullptr);
+    int narrow_count = WideCharToMultiByte(c.code_page, 0, c.wide.data(), static_cast<int>(c.wide.size()), narrow, 64,
+                                           nullptr, nullptr);
     EXPECT_EQ(std::string(narrow, narrow_count > 0 ? narrow_count : 0), c.narrow);
   }
 }
@@ -93,7 +93,10 @@ struct ToWideCase {
 };
 
 const ToWideCase kToWideCases[] = {
-    {"UTF-8 bad byte", CP_UTF8, "a\xFF" "b", u"a\uFFFDb", true},
+    {"UTF-8 bad byte", CP_UTF8,
+     "a\xFF"
+     "b",
+     u"a\uFFFDb", true},
     {"UTF-8 truncated sequence", CP_UTF8, "a\xE6\x97", u"a\uFFFD", true},
     {"932 lead byte at the end", 932, "a\x82", u"a\u30FB", true},
     {"932 lead byte before a non-trail byte", 932, "\x82 x", u"\u30FB x", true},
@@ -272,9 +275,18 @@ struct FitCase {
 };
 
 const FitCase kFitCases[] = {
-    {"932 fits whole", 932, "a\x93\xFA" "b", 8, 4},
-    {"932 cut before a double-byte character", 932, "a\x93\xFA" "b", 2, 1},
-    {"932 cut after it", 932, "a\x93\xFA" "b", 3, 3},
+    {"932 fits whole", 932,
+     "a\x93\xFA"
+     "b",
+     8, 4},
+    {"932 cut before a double-byte character", 932,
+     "a\x93\xFA"
+     "b",
+     2, 1},
+    {"932 cut after it", 932,
+     "a\x93\xFA"
+     "b",
+     3, 3},
     {"932 5C trail byte is not a character of its own", 932, "\x95\x5C\x5C", 1, 0},
     {"932 lone lead byte at the end is dropped", 932, "a\x93", 5, 1},
     {"UTF-8 cut inside a sequence", CP_UTF8, "a\xE6\x97\xA5", 3, 1},
