@@ -271,6 +271,51 @@ TEST(Format, CountingModeSizesTheWholeOutput) {
   EXPECT_FALSE(whole.truncated);
 }
 
+struct CutCase {
+  std::size_t buffer_size;
+  std::u16string wide;  // u"%s" of u"ab\U0001F600c" into that many characters
+  std::string narrow;   // "%S" of u"a\u65E5b" (code page 932) into that many bytes
+};
+
+// Every buffer size from one character to one past the whole output: the cut
+// falls before, inside and after a surrogate pair and a double-byte character.
+const CutCase kCutCases[] = {
+    {1, u"", ""},
+    {2, u"a", "a"},
+    {3, u"ab", "a"},
+    {4, u"ab", "a\x93\xFA"},
+    {5, u"ab\U0001F600",
+     "a\x93\xFA"
+     "b"},
+    {6, u"ab\U0001F600c",
+     "a\x93\xFA"
+     "b"},
+};
+
+TEST(Format, CutsAtTheBufferEndAfterWholeCharacters) {
+  TempMachineRoot root;
+  const std::u16string wide_text = u"ab\U0001F600c";
+  for (const auto& c : kCutCases) {
+    SCOPED_TRACE(c.buffer_size);
+    std::array<char16_t, 8> wide;
+    wide.fill(u'#');
+    FormatResult w = FormatWideTo(std::span(wide.data(), c.buffer_size), u"%s", wide_text);
+    EXPECT_EQ(std::u16string(wide.data()), c.wide);
+    EXPECT_EQ(w.written, c.wide.size());
+    EXPECT_EQ(w.needed, 5u);
+    EXPECT_EQ(w.truncated, c.wide.size() < 5);
+    EXPECT_EQ(wide[c.buffer_size], u'#');
+
+    std::array<char, 8> narrow;
+    narrow.fill('#');
+    FormatResult n = FormatAnsiTo(std::span(narrow.data(), c.buffer_size), "%S", u"a\u65E5b");
+    EXPECT_EQ(std::string(narrow.data()), c.narrow);
+    EXPECT_EQ(n.needed, 4u);
+    EXPECT_EQ(n.truncated, c.narrow.size() < 4);
+    EXPECT_EQ(narrow[c.buffer_size], '#');
+  }
+}
+
 // ---- The C++ front end ----
 
 enum class Tray : std::uint16_t { kUpper = 2 };
