@@ -1,5 +1,7 @@
 #include "ini_parser.h"
 
+#include "platform/wide_string.h"
+
 namespace platform::internal {
 namespace {
 
@@ -11,17 +13,9 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+bool SameName(std::u16string_view a, std::u16string_view b) { return CompareIgnoreAsciiCase(a, b) == 0; }
 
 }  // namespace
-
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
 
 std::vector<IniSection> ParseIni(std::u16string_view text) {
   std::vector<IniSection> sections;
@@ -56,7 +50,7 @@ std::vector<IniSection> ParseIni(std::u16string_view text) {
 const IniSection* FindIniSection(const std::vector<IniSection>& sections, std::u16string_view name) {
   name = Trim(name);
   for (const auto& section : sections) {
-    if (EqualsIgnoreAsciiCase(section.name, name)) return &section;
+    if (SameName(section.name, name)) return &section;
   }
   return nullptr;
 }
@@ -64,7 +58,7 @@ const IniSection* FindIniSection(const std::vector<IniSection>& sections, std::u
 const IniEntry* FindIniEntry(const IniSection& section, std::u16string_view key) {
   key = Trim(key);
   for (const auto& entry : section.entries) {
-    if (EqualsIgnoreAsciiCase(entry.key, key)) return &entry;
+    if (SameName(entry.key, key)) return &entry;
   }
   return nullptr;
 }

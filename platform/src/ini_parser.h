@@ -31,7 +31,4 @@ std::vector<IniSection> ParseIni(std::u16string_view text);
 const IniSection* FindIniSection(const std::vector<IniSection>& sections, std::u16string_view name);
 const IniEntry* FindIniEntry(const IniSection& section, std::u16string_view key);
 
-// Equality of two names without regard to the case of A-Z.
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b);
-
 }  // namespace platform::internal

@@ -13,6 +13,7 @@
 #include "platform/last_error.h"
 #include "platform/machine_root.h"
 #include "platform/module.h"
+#include "platform/code_page.h"
 #include "platform/unicode.h"
 
 namespace platform::internal {
@@ -184,18 +185,6 @@ BOOL FreeModule(HMODULE module) {
   return TRUE;
 }
 
-// Module names in the ANSI code page: ASCII, which every code page the layer
-// supports shares, converts as it is.
-std::optional<std::u16string> AsciiModuleName(LPCSTR name) {
-  std::u16string wide;
-  for (const char* p = name; *p; ++p) {
-    auto byte = static_cast<unsigned char>(*p);
-    if (byte >= 0x80) return std::nullopt;
-    wide.push_back(static_cast<char16_t>(byte));
-  }
-  return wide;
-}
-
 }  // namespace
 }  // namespace platform::internal
 
@@ -219,7 +208,8 @@ HMODULE WINAPI LoadLibraryA(LPCSTR file_name) {
   const void* caller = __builtin_return_address(0);
   return platform::internal::AtExportBoundary<HMODULE>(nullptr, [&]() -> HMODULE {
     if (!file_name) return platform::internal::Fail(ERROR_INVALID_PARAMETER);
-    auto wide = platform::internal::AsciiModuleName(file_name);
+    // ANSI names are in the machine's code page; a byte sequence it does not hold is refused.
+    auto wide = platform::AnsiToWide(file_name, CP_ACP, MB_ERR_INVALID_CHARS);
     if (!wide) return platform::internal::Fail(ERROR_NO_UNICODE_TRANSLATION);
     return platform::internal::LoadModule(wide->c_str(), nullptr, 0, caller);
   });

@@ -198,8 +198,12 @@ TEST(LoadLibrary, ReportsFailuresWithTheWindowsCodes) {
   SetLastError(0);
   EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(LoadLibraryA("Test\x82\xA0.dll"), nullptr);
+  // A lead byte of code page 932 without its trail byte cannot be a name.
+  EXPECT_EQ(LoadLibraryA("Test\x82.dll"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+  // A valid kana name converts and is then simply not there.
+  EXPECT_EQ(LoadLibraryA("Test\x82\xA0.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   HMODULE ansi = LoadLibraryA("TestAttach.dll");
   ASSERT_NE(ansi, nullptr);
   EXPECT_EQ(FileOf(ansi), ProgramFolder() / "TestAttach.so");
