@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -306,16 +306,19 @@ HANDLE OpenFile(std::u16string_view wide_path, const OpenRequest& request) {
 
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return (SetLastErrorFromErrno(), INVALID_HANDLE_VALUE);
-  // Folders do not open without backup semantics on Windows; devices other than
-  // character devices (/dev/null) and FIFOs or sockets never open here.
+  // Folders do not open, as on Windows without backup semantics. Of the other
+  // kinds only character devices (/dev/null) open, and never as a private
+  // file; a FIFO or socket planted in a file's place never does.
   bool openable = S_ISREG(st.st_mode) || (!request.private_file && S_ISCHR(st.st_mode));
   if (!openable) return FailHandle(ERROR_ACCESS_DENIED);
   if (int fl = ::fcntl(fd.get(), F_GETFL); fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
 
+  // Share modes guard a file's data; a device such as /dev/null has none to
+  // guard, as Windows' NUL never refuses a second open.
   ShareIntent intent;
   intent.reads = request.access & GENERIC_READ;
   intent.writes = request.access & GENERIC_WRITE;
-  if (intent.reads || intent.writes) {
+  if ((intent.reads || intent.writes) && S_ISREG(st.st_mode)) {
     intent.refuses_readers = !(request.share_mode & FILE_SHARE_READ);
     intent.refuses_writers = !(request.share_mode & FILE_SHARE_WRITE);
     if (!ApplyShareMode(fd.get(), intent, can_mark)) return INVALID_HANDLE_VALUE;

@@ -83,15 +83,12 @@ std::optional<PrivateTempFile> CreateUniqueTempFile(std::u16string_view folder, 
 
 std::optional<PrivateTempFile> CreatePrivateTempFile(std::u16string_view prefix, DWORD share_mode,
                                                      DWORD flags_and_attributes) {
-  try {
+  return GuardExport(std::optional<PrivateTempFile>{}, [&]() -> std::optional<PrivateTempFile> {
     auto folder = EnsureSpecialFolder(SpecialFolder::kTemp);
     if (!folder) return std::nullopt;
     return internal::CreateUniqueTempFile(FromPath(*folder), prefix, RandomFirstNumber(), share_mode,
                                           flags_and_attributes, true);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return std::nullopt;
-  }
+  });
 }
 
 }  // namespace platform

@@ -360,6 +360,15 @@ TEST(CreateFile, ShareModesConflictAsOnWindows) {
   CloseHandle(exclusive);
   HandleCloser after{Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING)};
   EXPECT_NE(after.handle, INVALID_HANDLE_VALUE);
+
+  // A device has no data to guard: exclusive opens of it never conflict.
+  HandleCloser null_first{Open("/dev/null", GENERIC_WRITE, 0, OPEN_EXISTING)};
+  HandleCloser null_second{Open("/dev/null", GENERIC_WRITE, 0, OPEN_EXISTING)};
+  EXPECT_NE(null_first.handle, INVALID_HANDLE_VALUE);
+  EXPECT_NE(null_second.handle, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  EXPECT_TRUE(WriteFile(null_second.handle, "x", 1, &done, nullptr));
+  EXPECT_TRUE(FlushFileBuffers(null_second.handle));
 }
 
 TEST(CreateFile, RefusedOpenNeverTruncates) {

@@ -26,7 +26,8 @@
 //     renamed while it is open, as POSIX allows;
 //   - a write-only handle on a file this process may not read cannot set marks
 //     (the locks need a readable descriptor); it still checks the others'.
-// Handles without read or write access neither mark nor check, as on Windows.
+// Handles without read or write access neither mark nor check, as on Windows;
+// nor do handles on devices (/dev/null), which have no data to guard.
 #pragma once
 
 #include <sys/stat.h>
