@@ -1,5 +1,7 @@
 #include "errno_map.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "platform/last_error.h"
@@ -26,7 +28,9 @@ DWORD Win32ErrorFromErrno(int err) {
     case EBADF: return ERROR_INVALID_HANDLE;
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
+    case EWOULDBLOCK:
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
     case EPIPE: return ERROR_NO_DATA;
     case ECONNRESET: return ERROR_BROKEN_PIPE;
     case ETIMEDOUT: return ERROR_TIMEOUT;
@@ -43,5 +47,21 @@ BOOL SetLastErrorFromErrno(int err) {
 }
 
 BOOL SetLastErrorFromErrno() { return SetLastErrorFromErrno(errno); }
+
+DWORD Win32ErrorFromPathErrno(int err, const std::filesystem::path& path) {
+  if (err != ENOENT) return Win32ErrorFromErrno(err);
+  // POSIX says ENOENT for a missing file and for a missing folder on the way
+  // to it; Windows tells them apart, and callers act on the difference.
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) return ERROR_FILE_NOT_FOUND;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  return ERROR_FILE_NOT_FOUND;
+}
+
+BOOL SetLastErrorFromPathErrno(int err, const std::filesystem::path& path) {
+  SetLastError(Win32ErrorFromPathErrno(err, path));
+  return FALSE;
+}
 
 }  // namespace platform::internal

@@ -1,6 +1,9 @@
 // The one mapping from POSIX errno values to Win32 error codes.
 #pragma once
 
+#include <filesystem>
+
+#include "platform/last_error.h"
 #include "platform/types.h"
 
 namespace platform::internal {
@@ -12,5 +15,23 @@ DWORD Win32ErrorFromErrno(int err);
 // so a failing call can end with `return SetLastErrorFromErrno();`.
 BOOL SetLastErrorFromErrno(int err);
 BOOL SetLastErrorFromErrno();
+
+// The same for a failure on `path`: ENOENT becomes ERROR_PATH_NOT_FOUND when the
+// folder that should hold `path` is missing, else ERROR_FILE_NOT_FOUND.
+DWORD Win32ErrorFromPathErrno(int err, const std::filesystem::path& path);
+BOOL SetLastErrorFromPathErrno(int err, const std::filesystem::path& path);
+
+// Runs the body of an exported call and returns its result. An exception that
+// escapes it (only an allocation can fail that way) becomes `failure` with
+// ERROR_NOT_ENOUGH_MEMORY, so no exception crosses the export.
+template <typename Result, typename Body>
+Result GuardExport(Result failure, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return failure;
+  }
+}
 
 }  // namespace platform::internal

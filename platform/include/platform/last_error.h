@@ -94,3 +94,14 @@ inline constexpr DWORD ERROR_NOT_LOCKED = 158;
 // Registry codes.
 inline constexpr DWORD ERROR_NOACCESS = 998;
 inline constexpr DWORD ERROR_REGISTRY_IO_FAILED = 1016;
+// File-system codes of the files area.
+inline constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+inline constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
+inline constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+inline constexpr DWORD ERROR_DIRECTORY = 267;
+
+// HRESULTs of the shell calls (SHGetFolderPathW).
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);

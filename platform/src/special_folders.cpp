@@ -1,0 +1,213 @@
+#include "platform/special_folders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "errno_map.h"
+#include "platform/account.h"
+#include "platform/last_error.h"
+#include "platform/machine_root.h"
+#include "platform/system_info.h"
+#include "platform/unicode.h"
+
+namespace platform {
+namespace {
+
+using internal::GuardExport;
+using internal::SetLastErrorFromErrno;
+
+enum class Base { kRoot, kDrivers, kAccount };
+
+// The layout drawn in special_folders.h, as data: where each folder hangs, and
+// whether its mode is kept exactly 0700 (the profile and temp/ are; the
+// others are made 0700 and left as their owner sets them).
+struct FolderLayout {
+  SpecialFolder folder;
+  Base base;
+  const char* relative;
+  bool exactly_private;
+};
+constexpr FolderLayout kLayout[] = {
+    {SpecialFolder::kWindows, Base::kRoot, "", false},
+    {SpecialFolder::kSystem, Base::kDrivers, "", false},
+    {SpecialFolder::kCommonAppData, Base::kRoot, "ProgramData", false},
+    {SpecialFolder::kProfile, Base::kAccount, "", true},
+    {SpecialFolder::kLocalAppData, Base::kAccount, "AppData/Local", false},
+    {SpecialFolder::kRoamingAppData, Base::kAccount, "AppData/Roaming", false},
+    {SpecialFolder::kDocuments, Base::kAccount, "Documents", false},
+    {SpecialFolder::kTemp, Base::kAccount, "temp", true},
+};
+
+struct CsidlEntry {
+  int csidl;
+  SpecialFolder folder;
+};
+constexpr CsidlEntry kCsidls[] = {
+    {CSIDL_PERSONAL, SpecialFolder::kDocuments},     {CSIDL_APPDATA, SpecialFolder::kRoamingAppData},
+    {CSIDL_LOCAL_APPDATA, SpecialFolder::kLocalAppData}, {CSIDL_COMMON_APPDATA, SpecialFolder::kCommonAppData},
+    {CSIDL_WINDOWS, SpecialFolder::kWindows},        {CSIDL_SYSTEM, SpecialFolder::kSystem},
+    {CSIDL_PROFILE, SpecialFolder::kProfile},
+};
+
+const FolderLayout& LayoutOf(SpecialFolder folder) {
+  for (const auto& entry : kLayout) {
+    if (entry.folder == folder) return entry;
+  }
+  return kLayout[0];  // unreachable: every folder has a row
+}
+
+// The account's folder name, or nullopt (ERROR_INVALID_NAME) for a name that
+// would leave users/ or name no folder.
+std::optional<std::string> AccountFolderName() {
+  std::string name = Utf16ToUtf8(CurrentAccountName());
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+    SetLastError(ERROR_INVALID_NAME);
+    return std::nullopt;
+  }
+  return name;
+}
+
+// Makes `path` (whose parent exists) a folder of this user, 0700 when it is
+// new or `exactly_private`. A link, a file or another user's folder in its
+// place is refused with ERROR_ACCESS_DENIED: whatever is written into the
+// folder would otherwise go where someone else chose.
+BOOL EnsurePrivateFolder(const std::filesystem::path& path, bool exactly_private) {
+  bool created = ::mkdir(path.c_str(), 0700) == 0;
+  if (!created && errno != EEXIST) return SetLastErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOTDIR) SetLastError(ERROR_ACCESS_DENIED);
+    else SetLastErrorFromErrno();
+    return FALSE;
+  }
+  struct stat st {};
+  BOOL ok = TRUE;
+  if (::fstat(fd, &st) != 0) {
+    ok = SetLastErrorFromErrno();
+  } else if (st.st_uid != ::geteuid()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    ok = FALSE;
+  } else if ((created || exactly_private) && (st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+    ok = SetLastErrorFromErrno();
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Copies a folder path into a MAX_PATH buffer; false when it does not fit.
+bool CopyFolderPath(const std::filesystem::path& path, LPWSTR out) {
+  std::u16string wide = FromPath(path);
+  if (wide.size() >= MAX_PATH) return false;
+  wide.copy(out, wide.size());
+  out[wide.size()] = 0;
+  return true;
+}
+
+UINT FolderWithSizeProtocol(SpecialFolder folder, LPWSTR buffer, UINT size) {
+  if (!buffer && size != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return GuardExport(UINT{0}, [&]() -> UINT {
+    auto path = EnsureSpecialFolder(folder);
+    if (!path) return 0;
+    return CopyWideResult(FromPath(*path), buffer, size);
+  });
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> SpecialFolderPath(SpecialFolder folder) {
+  const FolderLayout& layout = LayoutOf(folder);
+  std::filesystem::path root = MachineRoot();
+  switch (layout.base) {
+    case Base::kRoot: return *layout.relative ? root / layout.relative : root;
+    case Base::kDrivers: return root / "drivers";
+    case Base::kAccount: break;
+  }
+  auto name = AccountFolderName();
+  if (!name) return std::nullopt;
+  std::filesystem::path profile = root / "users" / *name;
+  return *layout.relative ? profile / layout.relative : profile;
+}
+
+std::optional<std::filesystem::path> EnsureSpecialFolder(SpecialFolder folder) {
+  const FolderLayout& layout = LayoutOf(folder);
+  switch (layout.base) {
+    case Base::kRoot: {
+      std::filesystem::path path = MachineRoot();
+      if (*layout.relative) path /= layout.relative;
+      if (!EnsureDirectory(path, 0755)) return std::nullopt;
+      return path;
+    }
+    case Base::kDrivers: return GetMachineFolder(MachineFolder::kDrivers);
+    case Base::kAccount: break;
+  }
+  auto users = GetMachineFolder(MachineFolder::kUsers);
+  if (!users) return std::nullopt;
+  auto name = AccountFolderName();
+  if (!name) return std::nullopt;
+  std::filesystem::path path = *users / *name;
+  if (!EnsurePrivateFolder(path, true)) return std::nullopt;
+  // Each level below the profile is made and checked in turn, so no link on
+  // the way is followed.
+  std::filesystem::path relative(layout.relative);
+  for (auto it = relative.begin(); it != relative.end(); ++it) {
+    path /= *it;
+    bool last = std::next(it) == relative.end();
+    if (!EnsurePrivateFolder(path, last && layout.exactly_private)) return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+extern "C" {
+
+HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath) {
+  if (!pszPath) return E_INVALIDARG;
+  pszPath[0] = 0;
+  // Only the calling account's folders exist here, so no token names another.
+  if (hToken || dwFlags > SHGFP_TYPE_DEFAULT) return E_INVALIDARG;
+  const CsidlEntry* entry = nullptr;
+  for (const auto& candidate : kCsidls) {
+    if (candidate.csidl == (csidl & ~CSIDL_FLAG_MASK)) entry = &candidate;
+  }
+  if (!entry) return E_INVALIDARG;
+  return GuardExport(E_FAIL, [&]() -> HRESULT {
+    std::optional<std::filesystem::path> path;
+    if (csidl & CSIDL_FLAG_CREATE) {
+      path = EnsureSpecialFolder(entry->folder);
+    } else {
+      path = SpecialFolderPath(entry->folder);
+      std::error_code ec;
+      if (path && !(csidl & CSIDL_FLAG_DONT_VERIFY) && !std::filesystem::is_directory(*path, ec)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        path.reset();
+      }
+    }
+    if (!path) return E_FAIL;
+    if (!CopyFolderPath(*path, pszPath)) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return E_FAIL;
+    }
+    return S_OK;
+  });
+}
+
+UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  return FolderWithSizeProtocol(SpecialFolder::kSystem, lpBuffer, uSize);
+}
+
+UINT WINAPI GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  return FolderWithSizeProtocol(SpecialFolder::kWindows, lpBuffer, uSize);
+}
+
+}  // extern "C"
