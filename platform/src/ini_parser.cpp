@@ -13,8 +13,6 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
-bool SameName(std::u16string_view a, std::u16string_view b) { return CompareIgnoreAsciiCase(a, b) == 0; }
-
 }  // namespace
 
 std::vector<IniSection> ParseIni(std::u16string_view text) {
@@ -50,7 +48,7 @@ std::vector<IniSection> ParseIni(std::u16string_view text) {
 const IniSection* FindIniSection(const std::vector<IniSection>& sections, std::u16string_view name) {
   name = Trim(name);
   for (const auto& section : sections) {
-    if (SameName(section.name, name)) return &section;
+    if (EqualsIgnoreAsciiCase(section.name, name)) return &section;
   }
   return nullptr;
 }
@@ -58,7 +56,7 @@ const IniSection* FindIniSection(const std::vector<IniSection>& sections, std::u
 const IniEntry* FindIniEntry(const IniSection& section, std::u16string_view key) {
   key = Trim(key);
   for (const auto& entry : section.entries) {
-    if (SameName(entry.key, key)) return &entry;
+    if (EqualsIgnoreAsciiCase(entry.key, key)) return &entry;
   }
   return nullptr;
 }

@@ -7,12 +7,12 @@
 #include <mutex>
 
 #include "errno_map.h"
-#include "ini_parser.h"
 #include "platform/account.h"
 #include "platform/last_error.h"
 #include "platform/machine_root.h"
 #include "platform/special_folders.h"
 #include "platform/unicode.h"
+#include "platform/wide_string.h"
 
 extern char** environ;
 
@@ -42,7 +42,7 @@ std::optional<PosixVariable> FindPosixVariable(std::u16string_view name) {
     std::string_view text(*entry);
     std::size_t eq = text.find('=');
     if (eq == std::string_view::npos || eq == 0) continue;
-    if (internal::EqualsIgnoreAsciiCase(Utf8ToUtf16(text.substr(0, eq)), name)) {
+    if (EqualsIgnoreAsciiCase(Utf8ToUtf16(text.substr(0, eq)), name)) {
       return PosixVariable{std::string(text.substr(0, eq)), std::string(text.substr(eq + 1))};
     }
   }
@@ -70,7 +70,7 @@ constexpr DefaultVariable kDefaults[] = {
 
 std::optional<std::u16string> DefaultValue(std::u16string_view name) {
   for (const auto& variable : kDefaults) {
-    if (!internal::EqualsIgnoreAsciiCase(variable.name, name)) continue;
+    if (!EqualsIgnoreAsciiCase(variable.name, name)) continue;
     switch (variable.source) {
       case DefaultSource::kUserName: return CurrentAccountName();
       case DefaultSource::kComputerName: return ReadMachineSettings().computer_name;

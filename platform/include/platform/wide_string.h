@@ -148,6 +148,9 @@ int CompareOrdinal(std::u16string_view a, std::u16string_view b);
 int CompareIgnoreAsciiCase(std::u16string_view a, std::u16string_view b);
 int CompareIgnoreCase(std::u16string_view a, std::u16string_view b);
 inline bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) { return CompareIgnoreCase(a, b) == 0; }
+inline bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
+  return CompareIgnoreAsciiCase(a, b) == 0;
+}
 
 // Case conversion: Unicode simple mappings (surrogate pairs included), or A-Z only.
 std::u16string ToUpper(std::u16string_view text);
