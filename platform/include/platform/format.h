@@ -44,9 +44,6 @@
 #include "platform/types.h"
 #include "platform/wide_string.h"  // _TRUNCATE
 
-#ifndef WINAPIV
-#define WINAPIV
-#endif
 
 extern "C" {
 

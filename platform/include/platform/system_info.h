@@ -38,6 +38,9 @@ DWORD CopyWideResult(std::u16string_view text, LPWSTR buffer, DWORD size);
 
 }  // namespace platform
 
+// The longest computer name, without its terminator.
+inline constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
+
 extern "C" {
 
 // machine.ini's computer name. *nSize is the buffer's size in characters; on

@@ -65,6 +65,9 @@ inline constexpr BOOL FALSE = 0;
 // Calling convention markers keep the system's declarations readable; on this
 // platform there is only one convention.
 #define WINAPI
+#ifndef WINAPIV
+#define WINAPIV
+#endif
 #define CALLBACK
 #define APIENTRY
 #define __stdcall
