@@ -87,3 +87,6 @@ inline constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
 inline constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
 inline constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
 inline constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
+
+// Process start-up.
+inline constexpr DWORD ERROR_DIRECTORY = 267;  // the working folder given cannot be used
