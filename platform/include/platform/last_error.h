@@ -98,7 +98,7 @@ inline constexpr DWORD ERROR_REGISTRY_IO_FAILED = 1016;
 inline constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
 inline constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
 inline constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
-inline constexpr DWORD ERROR_DIRECTORY = 267;
+inline constexpr DWORD ERROR_DIRECTORY = 267;  // not a folder, or a working folder that cannot be used
 
 // HRESULTs of the shell calls (SHGetFolderPathW).
 inline constexpr HRESULT S_OK = 0;
