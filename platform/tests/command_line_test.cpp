@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/last_error.h"
+#include "platform/memory.h"
 #include "platform/unicode.h"
 #include "sync_test_child.h"
 
@@ -162,6 +164,29 @@ TEST(CommandLine, GetCommandLineGivesBackThisProcessesArguments) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(ParseCommandLine(WideView(line)), own);
   EXPECT_EQ(GetCommandLineW(), line) << "one line for the life of the process";
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(CommandLineToArgvW, HandsBackOneBlockThatLocalFreeTakes) {
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(u"prog.exe /mode=\"2\" \"a b\" c\\\\\\\"d", &count);
+  ASSERT_NE(argv, nullptr);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(std::u16string(argv[0]), u"prog.exe");
+  EXPECT_EQ(std::u16string(argv[1]), u"/mode=2");
+  EXPECT_EQ(std::u16string(argv[2]), u"a b");
+  EXPECT_EQ(std::u16string(argv[3]), u"c\\\"d");
+  EXPECT_EQ(argv[4], nullptr);
+  EXPECT_EQ(LocalFree(argv), nullptr) << "the array is a LocalAlloc block";
+
+  SetLastError(0);
+  EXPECT_EQ(CommandLineToArgvW(u"x", nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 }  // namespace
