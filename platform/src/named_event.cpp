@@ -109,21 +109,8 @@ class EventHandle final : public KernelObject {
 
 HANDLE OpenEventHandle(LPCWSTR name, bool create, bool manual_reset, bool initially_signalled, DWORD access) noexcept {
   try {
-    auto fresh = std::make_shared<EventState>(manual_reset, initially_signalled);
-    std::shared_ptr<EventState> state;
-    bool existed = false;
-    if (!name || !*name) {
-      if (!CreateUnnamedSyncObject(*fresh)) return nullptr;
-      state = std::move(fresh);
-    } else {
-      auto found = FindOrCreateSyncObject(WideView(name), fresh, create);
-      if (!found) return nullptr;
-      state = std::static_pointer_cast<EventState>(found->object);
-      existed = found->existed;
-    }
-    HANDLE handle = InsertHandle(std::make_shared<EventHandle>(std::move(state), access));
-    SetLastError(existed && create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return handle;
+    return OpenSyncHandle<EventState, EventHandle>(
+        name, create, std::make_shared<EventState>(manual_reset, initially_signalled), access);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

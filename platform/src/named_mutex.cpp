@@ -147,21 +147,7 @@ class MutexHandle final : public KernelObject {
 // handle to it; null with the last error set.
 HANDLE OpenMutexHandle(LPCWSTR name, bool create, bool initial_owner, DWORD access) noexcept {
   try {
-    auto fresh = std::make_shared<MutexState>(initial_owner);
-    std::shared_ptr<MutexState> state;
-    bool existed = false;
-    if (!name || !*name) {
-      if (!CreateUnnamedSyncObject(*fresh)) return nullptr;
-      state = std::move(fresh);
-    } else {
-      auto found = FindOrCreateSyncObject(WideView(name), fresh, create);
-      if (!found) return nullptr;
-      state = std::static_pointer_cast<MutexState>(found->object);
-      existed = found->existed;
-    }
-    HANDLE handle = InsertHandle(std::make_shared<MutexHandle>(std::move(state), access));
-    SetLastError(existed && create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return handle;
+    return OpenSyncHandle<MutexState, MutexHandle>(name, create, std::make_shared<MutexState>(initial_owner), access);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

@@ -26,7 +26,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/handle.h"
+#include "platform/last_error.h"
 #include "platform/types.h"
+#include "platform/unicode.h"
 
 namespace platform::internal {
 
@@ -100,6 +103,33 @@ std::optional<SyncObjectLookup> FindOrCreateSyncObject(std::u16string_view name,
 // Makes `fresh` an unnamed object on anonymous memory and initialises it.
 // FALSE with the last error set.
 BOOL CreateUnnamedSyncObject(SyncObject& fresh);
+
+// Creates (or, with `create` false, opens) the object `name` of kind State,
+// `fresh` standing for it when it is new, and returns a new handle of kind
+// Handle to it; null with the last error set. A create that finds the object
+// existing succeeds with ERROR_ALREADY_EXISTS, as CreateMutexW and CreateEventW do.
+template <class State, class Handle>
+HANDLE OpenSyncHandle(LPCWSTR name, bool create, std::shared_ptr<State> fresh, DWORD access) noexcept {
+  try {
+    std::shared_ptr<State> state;
+    bool existed = false;
+    if (!name || !*name) {
+      if (!CreateUnnamedSyncObject(*fresh)) return nullptr;
+      state = std::move(fresh);
+    } else {
+      auto found = FindOrCreateSyncObject(WideView(name), fresh, create);
+      if (!found) return nullptr;
+      state = std::static_pointer_cast<State>(found->object);
+      existed = found->existed;
+    }
+    HANDLE handle = InsertHandle(std::make_shared<Handle>(std::move(state), access));
+    SetLastError(existed && create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
 
 // The file name under objects/ that stands for `name`. Short names are
 // escaped one UTF-16 unit at a time (letters, digits, '_' and '-' stay, all
