@@ -6,6 +6,7 @@
 //     spooler.db    spooler state; spool/ its spool files
 //     pipe/         named pipes (0700)
 //     objects/      named mutexes and events (0700)
+//     crypto/       key containers of the crypto calls (0700)
 //     users/<name>/ a user's special folders, temp/ (0700)
 //     machine.ini   platform settings ([Machine] section)
 //

@@ -98,6 +98,9 @@ class JobStreamParser {
   explicit JobStreamParser(std::span<const std::uint8_t> stream) : cursor_(stream) {}
 
   Result<ParsedJob, ParseError> Run() {
+    // A TIFF-file job sends its TIFF file first and only its end through the
+    // PJL stream, so it may start with the TIFF body itself.
+    if (LooksAtTiffSignature()) return ReadRawTiffBody();
     if (!cursor_.Consume(kUel)) return Fault(ParseFault::kMissingUel, 0);
     for (;;) {
       if (cursor_.at_end()) return Fault(ParseFault::kMissingEndOfJob, cursor_.offset());

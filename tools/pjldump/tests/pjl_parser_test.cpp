@@ -105,6 +105,20 @@ TEST(PjlParser, ReadsARawTiffBodyUpToTheEndOfJob) {
   EXPECT_EQ(parsed_big.value->Pages().at(0).kind, PageKind::kRawTiff);
 }
 
+TEST(PjlParser, ReadsATiffFileJobThatStartsWithItsBody) {
+  // A TIFF-file job sends its TIFF first; only the end of the job follows it.
+  const Bytes body = ToBytes(std::string("II*\0\x08\0\0\0", 8) + "pages");
+  Bytes stream = body;
+  const Bytes tail = ToBytes(std::string("@PJL EOJ\r\n") + std::string(kUel));
+  stream.insert(stream.end(), tail.begin(), tail.end());
+  auto parsed = ParseJobStream(stream);
+  ASSERT_TRUE(parsed.ok()) << DescribeParseError(parsed.error);
+  ASSERT_EQ(parsed.value->Pages().size(), 1u);
+  EXPECT_EQ(parsed.value->Pages()[0].kind, PageKind::kRawTiff);
+  EXPECT_EQ(Bytes(parsed.value->Pages()[0].data.begin(), parsed.value->Pages()[0].data.end()), body);
+  EXPECT_FALSE(ParseJobStream(body).ok()) << "the end of the job must still close it";
+}
+
 // One malformed stream per framing fault, with where the fault must be reported.
 struct MalformedCase {
   const char* name;

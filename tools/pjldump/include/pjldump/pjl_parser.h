@@ -11,7 +11,7 @@
 //   ...
 //   @PJL EOJ\r\n ESC%-12345X              end of job, nothing after the UEL
 //
-// A TIFF-file job instead carries, where a line is expected, the bytes of a
+// A TIFF-file job instead carries, at the start or where a line is expected, the bytes of a
 // whole (multi-page) TIFF file, recognised by its "II*\0" / "MM\0*" header and
 // running up to the closing "@PJL EOJ\r\n" + UEL: a raw TIFF body.
 //
