@@ -59,8 +59,10 @@ TEST(MmrEncoder, WhitePageIsEofbAfterItsRows) {
   ASSERT_TRUE(EncodePage(Encoder::kMmr, file, BilevelPage(1728, 5), {200, 64, 0u}).ok());
   const auto coded = file.Contents();
   EXPECT_TRUE(EndsWithEofb(coded));
-  // Five white rows are five V0 codes (a single 1 bit each), then EOFB: 29 bits.
-  EXPECT_EQ(coded.size(), 4u);
+  // Five white rows are five V0 codes (a single 1 bit each), then EOFB right
+  // behind them and 3 fill bits: libtiff's coder ends the strip with EOFB
+  // itself (an appended mark would start at the next byte: F8 00 10 01).
+  EXPECT_EQ(coded, (std::vector<std::uint8_t>{0xF8, 0x00, 0x80, 0x08}));
   EXPECT_EQ(DecodeMmr(folder, coded, 1728, 5).FirstDifference(BilevelPage(1728, 5)), "");
 }
 

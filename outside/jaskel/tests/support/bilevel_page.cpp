@@ -85,10 +85,10 @@ BilevelPage MakeTestPage(std::uint32_t width_px, std::uint32_t height_px, std::u
   page.FillRect(fx, fy + unit * 3, unit * 3, unit);
   // The diagonal from the top left corner.
   for (std::uint32_t i = 0; i < std::min(width_px, height_px); ++i) page.SetBlack(i, i);
-  // Specks (a fixed linear congruential sequence), some on the last column and row.
+  // Dots (a fixed linear congruential sequence), some on the last column and row.
   std::uint32_t state = seed * 2654435761u + 1;
-  const std::uint32_t specks = width_px * height_px / 50 + 4;
-  for (std::uint32_t i = 0; i < specks; ++i) {
+  const std::uint32_t dots = width_px * height_px / 50 + 4;
+  for (std::uint32_t i = 0; i < dots; ++i) {
     state = state * 1664525u + 1013904223u;
     const std::uint32_t x = (state >> 8) % width_px;
     state = state * 1664525u + 1013904223u;

@@ -3,7 +3,7 @@
 //
 // The test page is asymmetric under every flip, turn and inversion: an "F"
 // near the top left, a diagonal from the top left corner, a black border on
-// the left edge only, and scattered specks, so that a mirrored, turned,
+// the left edge only, and scattered dots, so that a mirrored, turned,
 // shifted or negative result never equals it by accident.
 #pragma once
 
@@ -46,7 +46,7 @@ class BilevelPage {
   std::vector<std::uint8_t> bytes_;
 };
 
-// The asymmetric test page described above; `seed` varies the specks.
+// The asymmetric test page described above; `seed` varies the dots.
 BilevelPage MakeTestPage(std::uint32_t width_px, std::uint32_t height_px, std::uint32_t seed = 1,
                          bool junk_padding = true);
 
