@@ -1,0 +1,85 @@
+// Brimlet's exported utilities: the small services the plug-ins and the send
+// dialog share. Each is a plain function with a BOOL, count or pointer result;
+// none keeps state between calls.
+#pragma once
+
+#include "brimlet/brimlet.h"
+#include "platform/types.h"
+
+extern "C" {
+
+// ---- Memory from one heap ----
+
+// Zero-filled memory, or null; released with kMemFree.
+BRIMLET_API LPVOID WINAPI kMemAlloc(SIZE_T size);
+// Frees *pointer and sets it to null; nothing for a null pointer.
+BRIMLET_API void WINAPI kMemFree(LPVOID* pointer);
+
+// ---- Folders and paths ----
+//
+// Paths are native paths: the separator is '/'.
+
+// Creates the folder and every missing parent; TRUE when it exists afterwards.
+BRIMLET_API BOOL WINAPI MakeFolder(LPCWSTR folder);
+// The running program's folder (with a separator at its end, 260 characters),
+// file name without extension (256) and extension with its dot (256); a null
+// output is skipped. 0 on success.
+BRIMLET_API DWORD WINAPI GetCurrentFolderAndModuleName(LPWSTR folder, LPWSTR name, LPWSTR extension);
+// Appends a separator to a non-empty path in a 260-character buffer when its
+// last character is not one. 0 on success or when nothing was needed; 1 for
+// an empty path or one that has no room left.
+BRIMLET_API DWORD WINAPI SetLastDelimiterW(LPWSTR path);
+BRIMLET_API DWORD WINAPI SetLastDelimiterA(LPSTR path);
+// The first `count` characters of `source` (all of it when shorter) into
+// `destination`, which holds count + 1; returns destination.
+BRIMLET_API LPSTR WINAPI strLeft(LPCSTR source, LPSTR destination, int count);
+// The user's documents folder (ANSI, 260 characters), not created; TRUE on success.
+BRIMLET_API BOOL WINAPI GetMyDocumentFolder(LPSTR out);
+// The size of an existing file (its low 32 bits); 0 when it cannot be opened.
+BRIMLET_API DWORD WINAPI GetFileDataLength(LPCWSTR path);
+
+// ---- Code pages ----
+//
+// The ANSI code page is the machine's. Each returns what the system
+// conversion returns: the characters (or bytes) written, the terminator
+// included, 0 on failure.
+
+BRIMLET_API int WINAPI UTF16toSJIS(LPCWSTR in, LPSTR out, int out_size);
+BRIMLET_API int WINAPI SJIStoUTF16(LPCSTR in, LPWSTR out, int out_chars);
+BRIMLET_API int WINAPI SJIStoUTF8(LPCSTR in, LPSTR out, int out_size);
+BRIMLET_API int WINAPI UTF16toUTF8(LPCWSTR in, LPSTR out, int out_size);
+BRIMLET_API int WINAPI UTF8toUTF16(LPCSTR in, LPWSTR out, int out_chars);
+
+// ---- Libraries ----
+
+// Loads a library from this library's own folder (from the system folder when
+// that cannot be read); the module or null.
+BRIMLET_API HMODULE WINAPI LoadLibraryMyF(LPCWSTR file_name);
+
+// ---- RC4 ----
+
+// RC4 encryption of `data` (at most 32 bytes, without terminator) with a key
+// derived from the MD5 hash of `key` by the base cryptographic provider; the
+// encrypted bytes, as many as `data` has, into `out`. FALSE for longer data or
+// when the provider fails.
+BRIMLET_API BOOL WINAPI GetMD5(LPCSTR key, LPCSTR data, LPBYTE out);
+
+// ---- Network addresses ----
+
+// This computer's first IPv4 address as dotted text into `out` (16
+// characters). The output is preset with "127.0.0.1" and keeps it (FALSE)
+// when no address can be had.
+BRIMLET_API BOOL WINAPI GetIPAdddress(LPSTR out);
+// The same in UTF-16 (128 characters); on failure the output is cleared.
+BRIMLET_API BOOL WINAPI GetIPAdddressW(LPWSTR out);
+// The first IPv4 address of `host` (null or empty: this computer) into `out`
+// (`out_chars` characters); FALSE, the output untouched, when it does not resolve.
+BRIMLET_API BOOL WINAPI GetPCIPAddressW(LPCWSTR host, LPWSTR out, DWORD out_chars);
+// The host name registered for an IPv4 address (a reverse lookup that must
+// give a name, at most 255 characters); FALSE when there is none.
+BRIMLET_API BOOL WINAPI IPtoPCNameW(LPCWSTR address, LPWSTR out, DWORD out_chars);
+// Four groups of one or more decimal digits separated by single dots, and nothing else.
+BRIMLET_API BOOL WINAPI ChkIPv4(LPCSTR text);
+// Four groups of one to three decimal digits separated by single dots, and nothing else.
+BRIMLET_API BOOL WINAPI ChkIPv4W(LPCWSTR text);
+}

@@ -1,0 +1,88 @@
+// The job digest: the job user's password, keyed by the length of the first
+// page's encoded data, through the password codec. The DIGEST line before the
+// first fax page and the digest TerminateImage returns are the same value.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "brimlet/brimlet.h"
+#include "brimlet/utilities.h"
+#include "fennor/fennor.h"
+#include "pjl_record.h"
+#include "platform/code_page.h"
+#include "platform/format.h"
+#include "platform/module.h"
+
+namespace {
+
+// The codec, loaded for one digest and freed after it.
+struct CodecLibrary {
+  HMODULE module = LoadLibraryMyF(u"Fennor.dll");
+  ~CodecLibrary() {
+    if (module) FreeLibrary(module);
+  }
+};
+
+// The ANSI password of the open job, at most 63 bytes.
+std::string JobPasswordAnsi() {
+  const brimlet::PjlCommandRecord* record = brimlet::CurrentPjlRecord();
+  if (!record) return {};
+  std::u16string_view password(record->cUserPassword, platform::WideLength(record->cUserPassword));
+  std::string ansi = platform::WideToAnsi(password).value_or(std::string());
+  ansi.resize(platform::FitAnsiPrefix(ansi, 63));
+  return ansi;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI GetDigestA2(LPSTR out, DWORD size, DWORD data_length) {
+  using brimlet::BkLog;
+  if (!out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string password = JobPasswordAnsi();
+  std::string key = platform::FormatAnsi("%d", static_cast<LONG>(data_length));
+
+  CodecLibrary codec;
+  if (!codec.module) {
+    BkLog(u"LoadLibrary\u306b\u5931\u6557\u3057\u305f\n");
+    return FALSE;
+  }
+  auto encrypt = reinterpret_cast<QelPasswordEncryptWithStringAProc>(
+      GetProcAddress(codec.module, "QelPasswordEncryptWithStringA"));
+  auto release = reinterpret_cast<QelCodecFreeProc>(GetProcAddress(codec.module, "QelCodecFree"));
+  if (!encrypt || !release) {
+    // A codec without its entry points makes no digest: that is a failure, not a digest.
+    BkLog(u"  QelPasswordEncryptWithStringA or QelCodecFree not found\n");
+    return FALSE;
+  }
+  char* text = nullptr;
+  int text_length = 0;
+  int result = encrypt(password.c_str(), static_cast<int>(password.size()), key.c_str(),
+                       static_cast<int>(key.size()), &text, &text_length);
+  // Only the length of the password is logged, never the password or the digest.
+  BkLog(u"  QelPasswordEncryptWithStringA result=%d (password length=%d)\n", result,
+        static_cast<int>(password.size()));
+  bool made = result == FENNOR_SUCCESS && text && text_length >= 0;
+  if (made) {
+    DWORD copied = std::min<DWORD>(size, static_cast<DWORD>(text_length));
+    std::memcpy(out, text, copied);
+    if (copied < size) out[copied] = 0;
+  }
+  if (text) release(text);
+  return made ? TRUE : FALSE;
+}
+
+extern "C" BOOL WINAPI GetDigest2(LPWSTR out, DWORD size, DWORD data_length) {
+  if (data_length < 2 || !out) return FALSE;
+  char digest[65] = {};
+  BOOL made = GetDigestA2(digest, 64, data_length);
+  std::u16string wide = platform::AnsiToWide(digest).value_or(std::u16string());
+  std::size_t n = std::min<std::size_t>(wide.size(), size > 0 ? size - 1 : 0);
+  if (size > 0) {
+    wide.copy(out, n);
+    out[n] = 0;
+  }
+  return made;
+}

@@ -1,0 +1,48 @@
+// The job records of the page exchange (InitializeImage, XChgImage,
+// TerminateImage): one job at a time per process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "brimlet/brimlet.h"
+#include "brimlet/page_record.h"
+#include "jaskel/jaskel.h"
+#include "platform/types.h"
+
+namespace brimlet {
+
+struct IniPort;
+
+// The job of a port: the page being encoded and the files it uses.
+struct IniJob {
+  IniPort* port = nullptr;
+  DWORD page_size = 0;    // Length - 62 of the current page
+  DWORD total_pages = 0;  // pages received in this job
+  DWORD block_size = 0;   // bytes of rows handed to the encoder in one call
+  DWORD row_bytes = 0;    // ((Width + 15) / 16) * 2 of the current page
+  HANDLE tiff_file = INVALID_HANDLE_VALUE;  // a fax page file, or the job's TIFF file
+  HANDLE temp_file = INVALID_HANDLE_VALUE;  // the rows of a page being turned
+  HANDLE mmr_file = INVALID_HANDLE_VALUE;   // a printer page file
+  std::u16string tiff_path;
+  std::u16string temp_path;
+  std::u16string mmr_path;
+  std::vector<BYTE> bitmap;  // pBitMap: the block buffer of the current page
+  JaskelTiffContext tiff_context = {};
+  JaskelMmrContext mmr_context = {};
+  PageRecordPrefix page = {};  // the current page's PageInfo, PageHeader and BMP header
+};
+
+struct IniPort {
+  IniJob* job = nullptr;
+};
+
+struct ImageExchangeRoot {
+  IniPort* port = nullptr;
+  DWORD first_page_size = 0;  // the first page's encoded size: the input of the job digest
+};
+
+// InitializeImage with a spool buffer of `spool_size` bytes (tests make it small).
+BOOL InitializeImageWithBufferSize(LPCWSTR document_name, SpoolProc spool, HANDLE PrtDev, DWORD spool_size);
+
+}  // namespace brimlet

@@ -1,0 +1,25 @@
+// User text inside PJL lines.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace brimlet {
+
+// Text that goes into a quoted PJL value (document name, user name): control
+// characters become blanks, so a value stays on its line, and a double quote
+// becomes a single one, so it cannot end the value early.
+std::u16string PjlQuotedValue(std::u16string_view text);
+
+// The text of a fixed-size field of a record: up to its first terminator, and
+// never past the field when the writer left none.
+template <std::size_t N>
+std::u16string_view FieldText(const WCHAR (&field)[N]) {
+  std::u16string_view all(field, N);
+  return all.substr(0, all.find(u'\0'));
+}
+
+}  // namespace brimlet

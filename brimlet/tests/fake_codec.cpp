@@ -1,0 +1,23 @@
+// A stand-in password codec for the digest tests: its "digest" shows what it
+// was given, so a test can tell that the job's password and the first page's
+// length reached it.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" __attribute__((visibility("default"))) int QelPasswordEncryptWithStringA(const char* password,
+                                                                                  int password_length, const char* key,
+                                                                                  int key_length, char** out,
+                                                                                  int* out_length) {
+  std::string text = "d:" + std::string(password, password_length) + ":" + std::string(key, key_length);
+  *out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (!*out) return 1;
+  std::memcpy(*out, text.c_str(), text.size() + 1);
+  *out_length = static_cast<int>(text.size());
+  return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int QelCodecFree(void* buffer) {
+  std::free(buffer);
+  return 0;
+}
