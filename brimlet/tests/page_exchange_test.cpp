@@ -320,3 +320,40 @@ TEST(GetDigest2, ShortLengthsLeaveTheBufferAlone) {
 
 }  // namespace
 }  // namespace brimlet
+
+namespace brimlet {
+namespace {
+
+// A spool callback whose printer write fails: it takes the bytes and drops them,
+// as the renderer's callback does when WritePrinter fails (the renderer then
+// fails the job itself).
+struct FailingSpool {
+  int calls = 0;
+  static void Callback(HANDLE device, LPVOID, DWORD) {
+    static_cast<FailingSpool*>(device)->calls += 1;
+    SetLastError(ERROR_WRITE_FAULT);
+  }
+};
+
+TEST_F(PageExchangeTest, AFailingSpoolCallbackNeitherStopsNorRepeatsTheStream) {
+  FailingSpool failing;
+  ASSERT_TRUE(InitializeImageWithBufferSize(u"doc", FailingSpool::Callback, &failing, 1 << 24));
+  Send(PageRecordBuilder(AsymmetricBitmap(64, 16)).Build());
+  EXPECT_EQ(failing.calls, 1) << "one flush a page";
+  Send(PageRecordBuilder(AsymmetricBitmap(64, 16)).Build());
+  EXPECT_EQ(failing.calls, 2) << "bytes the callback took are not sent again";
+  EXPECT_TRUE(TerminateImage(nullptr));
+  EXPECT_EQ(failing.calls, 3);
+  EXPECT_TRUE(TempFiles().empty());
+
+  // The process-wide job state is free for the next job.
+  Open();
+  Send(PageRecordBuilder(AsymmetricBitmap(64, 16)).Build());
+  TerminateImage(nullptr);
+  auto job = Parse();
+  EXPECT_EQ(job.Pages().size(), 1u);
+  EXPECT_EQ(LinesEqualTo(job, "@PJL ENTER LANGUAGE = GDIF"), 1);
+}
+
+}  // namespace
+}  // namespace brimlet
