@@ -99,22 +99,32 @@ void DeleteOldFiles(const LogState& state) {
   FindClose(search);
 }
 
-// Cuts the file to its last `keep` bytes: read them, delete the file, write them anew.
+// Cuts the file to its last `keep` bytes. The tail goes to a new file that
+// then replaces the log, so a trim that fails leaves the file as it is.
 void TrimLogFile(const LogState& state, DWORD size) {
+  std::vector<BYTE> tail;
+  try {
+    tail.resize(state.keep);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   HANDLE file = platform::OpenPrivateFile(state.file_path, GENERIC_READ, 0, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) return;
-  std::vector<BYTE> tail(state.keep);
   DWORD read = 0;
   bool ok = SetFilePointer(file, static_cast<LONG>(size - state.keep), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
             ReadFile(file, tail.data(), state.keep, &read, nullptr) && read == state.keep;
   CloseHandle(file);
-  if (!ok) return;  // a failed trim leaves the file as it is
-  DeleteFileW(state.file_path.c_str());
-  file = platform::OpenPrivateFile(state.file_path, GENERIC_WRITE, 0, CREATE_NEW);
-  if (file == INVALID_HANDLE_VALUE) return;
+  if (!ok) return;
+  const std::u16string cut_path = state.file_path + u".cut";
+  DeleteFileW(cut_path.c_str());
+  HANDLE cut = platform::OpenPrivateFile(cut_path, GENERIC_WRITE, 0, CREATE_NEW);
+  if (cut == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
-  WriteFile(file, tail.data(), state.keep, &written, nullptr);
-  CloseHandle(file);
+  ok = WriteFile(cut, tail.data(), state.keep, &written, nullptr) && written == state.keep;
+  CloseHandle(cut);
+  if (!ok || !MoveFileExW(cut_path.c_str(), state.file_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileW(cut_path.c_str());
+  }
 }
 
 void AppendLine(LogState& state, std::u16string_view line) {
@@ -138,11 +148,16 @@ std::u16string FormatLine(std::u16string_view message) {
   line += UserName();
   line += u"] - ";
   line += message;
-  if (line.size() > kMaxLineChars) line.resize(kMaxLineChars);
-  if (!line.empty() && line.back() == u'\n' && (line.size() < 2 || line[line.size() - 2] != u'\r')) {
-    line.back() = u'\r';
-    line.push_back(u'\n');
+  // A closing line feed becomes CR LF; a line longer than the limit is cut
+  // before its line end, which it keeps.
+  const bool line_feed = !line.empty() && line.back() == u'\n';
+  if (line_feed) {
+    line.pop_back();
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
   }
+  const std::size_t room = line_feed ? kMaxLineChars - 2 : kMaxLineChars;
+  if (line.size() > room) line.resize(room);
+  if (line_feed) line += u"\r\n";
   return line;
 }
 
@@ -173,13 +188,22 @@ bool SwitchOn(LogState& state) {
 
 bool LogIsOn() {
   LogState& state = State();
-  return state.enabled || SwitchOn(state);
+  if (state.enabled) return true;
+  try {
+    return SwitchOn(state);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void WriteLogMessage(std::u16string_view message) {
   LogState& state = State();
   if (!state.enabled) return;
-  AppendLine(state, FormatLine(message));
+  try {
+    AppendLine(state, FormatLine(message));
+  } catch (const std::exception&) {
+    // A line that cannot be written is lost; the caller never learns of it.
+  }
 }
 
 void WriteAnsiLogMessage(std::string_view message) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "bk_log.h"
 #include "brimlet/utilities.h"
@@ -151,14 +152,24 @@ bool EncodeRows(IniJob& job, PageEncoding& encoding, std::vector<BYTE>& rows) {
   return true;
 }
 
-// Opens the file the page is encoded into. For TIFF-file output the job's one
-// file is made with the first page and stays open.
+// Copies the whole of `from` into `to` (both open for reading and writing).
+bool CopyFileContents(HANDLE from, HANDLE to) {
+  if (SetFilePointer(from, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+  std::vector<BYTE> chunk(1 << 20);
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(from, chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr)) return false;
+    if (read == 0) return true;
+    DWORD written = 0;
+    if (!WriteFile(to, chunk.data(), read, &written, nullptr) || written != read) return false;
+  }
+}
+
+// Opens the file the page is encoded into: a new "Fax" or "Mmr" file for a
+// fax or printer page; for TIFF-file output a new "Tif" file holding the job's
+// pages so far, so that a page that fails never touches the job's file.
 bool OpenPageOutput(IniJob& job, HANDLE& file) {
   const LONG dev_id = job.page.Info.DevId;
-  if (dev_id == PI_DEVID_TIF && job.tiff_file != INVALID_HANDLE_VALUE) {
-    file = job.tiff_file;
-    return true;
-  }
   const bool tiff = dev_id == PI_DEVID_FAX || dev_id == PI_DEVID_TIF;
   auto made = tiff ? CreatePageTempFile(dev_id == PI_DEVID_FAX ? u"Fax" : u"Tif", dev_id == PI_DEVID_FAX ? u"ttt" : u"tif")
                    : CreatePageTempFile(u"Mmr");
@@ -170,7 +181,14 @@ bool OpenPageOutput(IniJob& job, HANDLE& file) {
     }
     return false;
   }
-  if (tiff) {
+  if (dev_id == PI_DEVID_TIF) {
+    job.pending_tiff_file = made->handle;
+    job.pending_tiff_path = made->path;
+    if (job.tiff_file != INVALID_HANDLE_VALUE && !CopyFileContents(job.tiff_file, made->handle)) {
+      BkLog(u"//XChgImage End(FALSE)(0x%08x) TIFF file copy\n", GetLastError());
+      return false;
+    }
+  } else if (tiff) {
     job.tiff_file = made->handle;
     job.tiff_path = made->path;
   } else {
@@ -181,25 +199,13 @@ bool OpenPageOutput(IniJob& job, HANDLE& file) {
   return true;
 }
 
-// The position of the job's TIFF file before a page, so a failed page can be cut off again.
-std::optional<LARGE_INTEGER> FilePosition(HANDLE file) {
-  LARGE_INTEGER zero{}, end{};
-  if (!SetFilePointerEx(file, zero, &end, FILE_END)) return std::nullopt;
-  return end;
-}
-
-// Drops what a failed page left: its page file, or its part of the job's TIFF file.
-void DiscardFailedPage(IniJob& job, std::optional<LARGE_INTEGER> tiff_end_before) {
+// Drops what a failed page left: its page file, or the copy of the job's TIFF
+// file it was being added to (the job's file stays as it was).
+void DiscardFailedPage(IniJob& job) {
   TerminateImageSub(job);
   DiscardPageFile(job.mmr_file, job.mmr_path);
-  if (job.page.Info.DevId == PI_DEVID_TIF) {
-    if (tiff_end_before && job.tiff_file != INVALID_HANDLE_VALUE &&
-        SetFilePointerEx(job.tiff_file, *tiff_end_before, nullptr, FILE_BEGIN)) {
-      SetEndOfFile(job.tiff_file);
-    }
-    return;
-  }
-  DiscardPageFile(job.tiff_file, job.tiff_path);
+  DiscardPageFile(job.pending_tiff_file, job.pending_tiff_path);
+  if (job.page.Info.DevId != PI_DEVID_TIF) DiscardPageFile(job.tiff_file, job.tiff_path);
 }
 
 DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
@@ -235,7 +241,7 @@ DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
   } catch (const std::bad_alloc&) {
     BkLog(u"//XChgImage End(FALSE)(0x%08x) Not kMemAlloc(pBlockSize=%d)\n", GetLastError(),
           static_cast<LONG>(job.block_size));
-    DiscardFailedPage(job, std::nullopt);
+    DiscardFailedPage(job);
     return 0;
   }
 
@@ -244,11 +250,9 @@ DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
 
   const LONG dev_id = job.page.Info.DevId;
   const bool tiff = dev_id == PI_DEVID_FAX || dev_id == PI_DEVID_TIF;
-  std::optional<LARGE_INTEGER> tiff_end_before;
-  if (dev_id == PI_DEVID_TIF && job.tiff_file != INVALID_HANDLE_VALUE) tiff_end_before = FilePosition(job.tiff_file);
   HANDLE output = INVALID_HANDLE_VALUE;
   if (!OpenPageOutput(job, output)) {
-    DiscardFailedPage(job, tiff_end_before);
+    DiscardFailedPage(job);
     return 0;
   }
   bool encoded;
@@ -261,12 +265,17 @@ DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
   if (!encoded) {
     // A page the encoder could not finish is dropped whole: never a short or empty page.
     BkLog(u"//XChgImage End(FALSE)(0x%08x) page not encoded\n", GetLastError());
-    DiscardFailedPage(job, tiff_end_before);
+    DiscardFailedPage(job);
     return 0;
   }
 
   if (dev_id == PI_DEVID_TIF) {
-    // The whole TIFF file goes out at the end of the job; nothing of the page goes through the stream.
+    // The complete page makes the copy the job's file. The whole file goes out
+    // at the end of the job; nothing of the page goes through the stream.
+    DiscardPageFile(job.tiff_file, job.tiff_path);
+    job.tiff_file = std::exchange(job.pending_tiff_file, INVALID_HANDLE_VALUE);
+    job.tiff_path = std::move(job.pending_tiff_path);
+    job.pending_tiff_path.clear();
     ClearPjlCmd();
     return 0;
   }
@@ -281,7 +290,10 @@ DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
   DWORD size = AppendPageDataBlock(*data);
   DWORD result = 0;
   if (size > 0) {
-    if (job.total_pages == 1) {
+    // The first page that reaches the stream gives the digest its input, also
+    // when an earlier sheet of the job was dropped.
+    job.pages_in_stream += 1;
+    if (job.pages_in_stream == 1) {
       g_pBkImgXChg->first_page_size = size;
       result = size;
     } else {
@@ -351,7 +363,7 @@ extern "C" DWORD WINAPI XChgImage(LPBYTE record, DWORD length) {
     return ExchangePage(*job, record, length);
   } catch (const std::bad_alloc&) {
     BkLog(u"//XChgImage End(FALSE) out of memory\n");
-    DiscardFailedPage(*job, std::nullopt);
+    DiscardFailedPage(*job);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
@@ -372,6 +384,7 @@ extern "C" BOOL WINAPI TerminateImage(LPWSTR digest) {
     }
     DiscardPageFile(job->tiff_file, job->tiff_path);
     DiscardPageFile(job->mmr_file, job->mmr_path);
+    DiscardPageFile(job->pending_tiff_file, job->pending_tiff_path);
   }
   SetPjlCmdEnd();
   FlushPjlCmd();

@@ -19,11 +19,16 @@ struct IniJob {
   IniPort* port = nullptr;
   DWORD page_size = 0;    // Length - 62 of the current page
   DWORD total_pages = 0;  // pages received in this job
+  DWORD pages_in_stream = 0;  // pages whose data went into the stream
   DWORD block_size = 0;   // bytes of rows handed to the encoder in one call
   DWORD row_bytes = 0;    // ((Width + 15) / 16) * 2 of the current page
   HANDLE tiff_file = INVALID_HANDLE_VALUE;  // a fax page file, or the job's TIFF file
   HANDLE temp_file = INVALID_HANDLE_VALUE;  // the rows of a page being turned
   HANDLE mmr_file = INVALID_HANDLE_VALUE;   // a printer page file
+  // TIFF-file output: the job's file with the page being added, which takes
+  // the job file's place only once the page is complete.
+  HANDLE pending_tiff_file = INVALID_HANDLE_VALUE;
+  std::u16string pending_tiff_path;
   std::u16string tiff_path;
   std::u16string temp_path;
   std::u16string mmr_path;

@@ -144,6 +144,12 @@ TEST_F(LogTest, LinesAreCutAt2048Characters) {
   const std::u16string text = ReadUtf16(LogFile());
   const std::size_t last_line = text.rfind(u"\r\n") + 2;
   EXPECT_EQ(text.size() - last_line, 2048u);
+
+  BkLog(u"%s\n", std::u16string(5000, u'y'));
+  const std::u16string with_end = ReadUtf16(LogFile());
+  EXPECT_TRUE(with_end.ends_with(u"yy\r\n")) << "a cut line keeps its line end";
+  const std::size_t start = with_end.rfind(u"20260304 10:20:30:456[");
+  EXPECT_EQ(with_end.size() - start, 2048u);
 }
 
 }  // namespace

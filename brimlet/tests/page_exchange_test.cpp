@@ -73,6 +73,7 @@ class PageExchangeTest : public PjlStreamTest {
     auto folder = root_.path() / "users" / platform::Utf16ToUtf8(platform::CurrentAccountName()) / "temp";
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) names.push_back(entry.path().filename());
+    if (ec) ADD_FAILURE() << "no temporary folder at " << folder;
     return names;
   }
 };
@@ -213,7 +214,7 @@ TEST_F(PageExchangeTest, RefusesRecordsWhoseLengthsDoNotAgree) {
   EXPECT_EQ(XChgImage(nullptr, 800), 0u);
   TerminateImage(nullptr);
   EXPECT_EQ(spool_.bytes, "@PJL EOJ\r\n\x1b%-12345X") << "a job without pages is only its end";
-  EXPECT_TRUE(TempFiles().empty());
+  EXPECT_FALSE(std::filesystem::exists(root_.path() / "users")) << "refused records make no files at all";
 
   SetLastError(0);
   std::vector<BYTE> record = good;
@@ -227,6 +228,10 @@ TEST_F(PageExchangeTest, RefusesRecordsWhoseLengthsDoNotAgree) {
 struct BrokenEncoder {
   static BOOL FailOut(JaskelTiffContext*, const BYTE*, LONG) {
     SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  static BOOL FailRotation(JaskelRotateState*, BYTE*, LONG) {
+    SetLastError(ERROR_READ_FAULT);
     return FALSE;
   }
   static BOOL FailFree(JaskelMmrContext* context) {
@@ -257,6 +262,48 @@ TEST_F(PageExchangeTest, AnEncoderFailureDropsThePageWholeAndTheJobGoesOn) {
     auto job = Parse();
     EXPECT_EQ(DecodedPages(job), std::vector<Bitmap>{page}) << "only the good page is in the stream";
   }
+}
+
+TEST_F(PageExchangeTest, AFailedTiffFilePageLeavesTheJobsFileAsItWas) {
+  PageEncoder failing = testing::JaskelEncoder();
+  failing.tiff_out = BrokenEncoder::FailOut;
+  PageEncoder failing_turn = testing::JaskelEncoder();
+  failing_turn.rotate_left = BrokenEncoder::FailRotation;
+  const Bitmap a = AsymmetricBitmap(256, 64), b = AsymmetricBitmap(320, 80);
+  Open();
+  testing::SetEncoderForTesting(&failing);
+  EXPECT_EQ(Send(PageRecordBuilder(a).DevId(PI_DEVID_TIF).Build()), 0u) << "a failed first page";
+  testing::SetEncoderForTesting(nullptr);
+  Send(PageRecordBuilder(a).DevId(PI_DEVID_TIF).Build());
+  testing::SetEncoderForTesting(&failing_turn);
+  Send(PageRecordBuilder(b).DevId(PI_DEVID_TIF).Rotate(2).Build());  // fails after its TIFF page was begun
+  testing::SetEncoderForTesting(nullptr);
+  Send(PageRecordBuilder(b).DevId(PI_DEVID_TIF).Build());
+  ASSERT_TRUE(TerminateImage(nullptr));
+  const std::string tail = "@PJL EOJ\r\n\x1b%-12345X";
+  auto pages = pjldump::DecodeTiffPages(Bytes(spool_.bytes.substr(0, spool_.bytes.size() - tail.size())));
+  ASSERT_TRUE(pages.ok()) << pages.error;
+  std::vector<Bitmap> decoded;
+  for (const auto& page : *pages.value) decoded.push_back(FromDecoded(page));
+  EXPECT_EQ(decoded, (std::vector<Bitmap>{a, b})) << "only the good pages, whole";
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(PageExchangeTest, AFailedTurnDropsThePage) {
+  PageEncoder failing_turn = testing::JaskelEncoder();
+  failing_turn.rotate_right = BrokenEncoder::FailRotation;
+  const Bitmap page = AsymmetricBitmap(96, 40);
+  Open();
+  testing::SetEncoderForTesting(&failing_turn);
+  EXPECT_EQ(Send(PageRecordBuilder(page).Rotate(3).Build()), 0u);
+  testing::SetEncoderForTesting(nullptr);
+  const DWORD size = Send(PageRecordBuilder(page).Build());
+  EXPECT_GT(size, 1u) << "the first page in the stream answers its size, though a sheet was dropped before it";
+  TerminateImage(nullptr);
+  auto job = Parse();
+  EXPECT_EQ(DecodedPages(job), std::vector<Bitmap>{page});
+  EXPECT_EQ(job.Pages()[0].data.size(), size);
+  EXPECT_TRUE(TempFiles().empty());
 }
 
 TEST_F(PageExchangeTest, ASecondInitializeKeepsTheOpenJob) {
@@ -296,6 +343,23 @@ TEST_F(DigestTest, TheDigestLineAndTheReturnedDigestAgree) {
   EXPECT_EQ(platform::Utf16ToUtf8(digest), expected);
   auto job = Parse();
   EXPECT_EQ(pjldump::FindSetValues(job, "DIGEST"), std::vector<std::string>{expected});
+}
+
+TEST_F(DigestTest, ADroppedFirstSheetLeavesTheDigestToTheFirstPageSent) {
+  PlaceLibrary(true);
+  PageEncoder failing = testing::JaskelEncoder();
+  failing.tiff_out = BrokenEncoder::FailOut;
+  const Bitmap page = AsymmetricBitmap(64, 16);
+  Open();
+  testing::SetEncoderForTesting(&failing);
+  Send(PageRecordBuilder(page).Password(u"pw").Build());
+  testing::SetEncoderForTesting(nullptr);
+  const DWORD size = Send(PageRecordBuilder(page).Password(u"pw").Build());
+  WCHAR digest[65] = {};
+  ASSERT_TRUE(TerminateImage(digest));
+  const std::string expected = "d:pw:" + std::to_string(size);
+  EXPECT_EQ(platform::Utf16ToUtf8(digest), expected);
+  EXPECT_EQ(pjldump::FindSetValues(Parse(), "DIGEST"), std::vector<std::string>{expected});
 }
 
 TEST_F(DigestTest, WithoutTheCodecTheLineIsEmptyAndNoDigestComesBack) {

@@ -66,8 +66,9 @@ BRIMLET_API int WINAPIV CalcPri(LPCWSTR format, ...);
 
 // ---- The job digest ----
 
-// The digest over `data_length` in `out` (at most `size` characters). FALSE,
-// the buffer untouched, when the length is below 2 or no digest could be made.
+// The digest over `data_length` in `out` (at most `size` characters). FALSE
+// with the buffer untouched when the length is below 2; FALSE with an empty
+// text when no digest could be made, so no stale digest is ever read.
 BRIMLET_API BOOL WINAPI GetDigest2(LPWSTR out, DWORD size, DWORD data_length);
 // The same in ANSI; FALSE when the password codec is missing or fails.
 BRIMLET_API BOOL WINAPI GetDigestA2(LPSTR out, DWORD size, DWORD data_length);
