@@ -1,7 +1,6 @@
 // The pages of a job as libtiff's own tiffinfo reads them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +9,7 @@
 #include "page_record_builder.h"
 #include "pjl_stream_fixture.h"
 #include "pjldump/pjl_parser.h"
+#include "run_program.h"
 
 namespace brimlet {
 namespace {
@@ -17,16 +17,6 @@ namespace {
 using testing::AsymmetricBitmap;
 using testing::PageRecordBuilder;
 using testing::SpoolCapture;
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof(buffer), pipe)) output.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return output;
-}
 
 std::size_t Count(const std::string& text, const std::string& word) {
   std::size_t count = 0;
@@ -39,7 +29,10 @@ class PageExchangePeer : public testing::PjlStreamTest {
   std::string TiffInfo(std::string_view bytes) {
     const auto path = root_.path() / "page.tif";
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return RunCommand(std::string(PJL_TEST_TIFFINFO) + " '" + path.string() + "' 2>&1");
+    // tiffinfo's warnings go to standard error, and the tests look for them
+    // in the same text as the tags.
+    const auto info = platform::testing::RunProgram({PJL_TEST_TIFFINFO, path.string()});
+    return info.output + info.errors;
   }
 };
 

@@ -10,10 +10,13 @@
 #include "jaskel/jaskel.h"
 #include "platform/last_error.h"
 #include "posix_file.h"
+#include "temp_folder.h"
 #include "tiff_readback.h"
 
 namespace jaskel::testing {
 namespace {
+
+using platform::testing::TempFolder;
 
 // One encoder's three calls behind a common face, the context kept inside.
 class EncoderCalls {

@@ -13,6 +13,9 @@
 namespace jaskel::testing {
 namespace {
 
+using platform::testing::ProgramResult;
+using platform::testing::RunProgram;
+
 struct ExportCase {
   WORD ordinal;
   const char* name;

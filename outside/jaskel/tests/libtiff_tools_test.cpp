@@ -7,10 +7,15 @@
 #include "encode_page.h"
 #include "posix_file.h"
 #include "run_program.h"
+#include "temp_folder.h"
 #include "tiff_readback.h"
 
 namespace jaskel::testing {
 namespace {
+
+using platform::testing::ProgramResult;
+using platform::testing::RunProgram;
+using platform::testing::TempFolder;
 
 std::size_t CountOf(const std::string& text, const std::string& word) {
   std::size_t count = 0;

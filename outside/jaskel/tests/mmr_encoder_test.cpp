@@ -7,10 +7,13 @@
 #include "jaskel/jaskel.h"
 #include "platform/last_error.h"
 #include "posix_file.h"
+#include "temp_folder.h"
 #include "tiff_readback.h"
 
 namespace jaskel::testing {
 namespace {
+
+using platform::testing::TempFolder;
 
 BilevelPage DecodeMmr(const TempFolder& folder, const std::vector<std::uint8_t>& coded, std::uint32_t width,
                       std::uint32_t height) {

@@ -8,9 +8,12 @@
 #include "jaskel/jaskel.h"
 #include "platform/last_error.h"
 #include "posix_file.h"
+#include "temp_folder.h"
 
 namespace jaskel::testing {
 namespace {
+
+using platform::testing::TempFolder;
 
 enum class Direction { kRight, kLeft };
 

@@ -9,10 +9,13 @@
 #include "jaskel/jaskel.h"
 #include "platform/last_error.h"
 #include "posix_file.h"
+#include "temp_folder.h"
 #include "tiff_readback.h"
 
 namespace jaskel::testing {
 namespace {
+
+using platform::testing::TempFolder;
 
 struct PageCase {
   std::uint32_t width;

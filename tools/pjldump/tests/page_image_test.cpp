@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "job_stream_builder.h"
+#include "temp_folder.h"
 
 namespace pjldump {
 namespace {
@@ -11,7 +12,7 @@ using testing::Bytes;
 using testing::JobStreamBuilder;
 using testing::MakePattern;
 using testing::MakeSampleJob;
-using testing::TempFolder;
+using platform::testing::TempFolder;
 
 // The first differing pixel, for a readable failure instead of a byte dump.
 std::string FirstDifference(const Bitmap& got, const Bitmap& want) {

@@ -1,6 +1,4 @@
 // pjldump run as a program, as devsim's operators and the end-to-end tests run it.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,51 +8,22 @@
 #include <vector>
 
 #include "job_stream_builder.h"
+#include "run_program.h"
+#include "temp_folder.h"
 
 namespace pjldump {
 namespace {
 
+using platform::testing::ProgramResult;
+using platform::testing::RunProgram;
+using platform::testing::TempFolder;
 using testing::Bytes;
 using testing::MakeSampleJob;
 using testing::ReadFileBytes;
-using testing::TempFolder;
-
-struct RunResult {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
 
 std::string ReadText(const std::filesystem::path& path) {
   const Bytes bytes = ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
-}
-
-// Runs `program args...` with its output in files of `folder`; waits for it.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const TempFolder& folder) {
-  const auto out_path = folder.path() / "stdout.txt";
-  const auto err_path = folder.path() / "stderr.txt";
-  std::vector<std::string> argv_text = {program};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  RunResult result;
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadText(out_path);
-  result.err = ReadText(err_path);
-  return result;
 }
 
 bool OnPath(const std::string& program) {
@@ -76,16 +45,16 @@ TEST(PjldumpProgram, PrintsAndWritesTheLinesAndPagesOfAJob) {
   const auto out = folder.path() / "out" / "job";  // parents are made too
   testing::WriteFileBytes(input, sample.stream);
 
-  const RunResult run = RunProgram(PJLDUMP_PROGRAM, {"--out", out.string(), input.string()}, folder);
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  const ProgramResult run = RunProgram({PJLDUMP_PROGRAM, "--out", out.string(), input.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
 
   std::string lines;
   for (const auto& line : sample.lines) lines += line + "\n";
   const std::string pages = "page 1: TIFDATA, " + std::to_string(sample.tif_bytes.size()) +
                             " bytes, 203 x 97 px, 200 dpi\n" + "page 2: PICDATA, " +
                             std::to_string(sample.mmr_bytes.size()) + " bytes, 130 x 61 px, 400 dpi\n";
-  EXPECT_EQ(run.out, lines + pages);
+  EXPECT_EQ(run.output, lines + pages);
   EXPECT_EQ(ReadText(out / "lines.txt"), lines);
 
   EXPECT_EQ(ReadFileBytes(out / "page-001.tif"), sample.tif_bytes);
@@ -112,10 +81,10 @@ TEST(PjldumpProgram, SplitsATiffFileJobIntoItsPages) {
   const auto input = folder.path() / "job.pjl";
   testing::WriteFileBytes(input, builder.bytes());
 
-  const RunResult run = RunProgram(PJLDUMP_PROGRAM, {"--out", folder.path().string(), input.string()}, folder);
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const ProgramResult run = RunProgram({PJLDUMP_PROGRAM, "--out", folder.path().string(), input.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
   const std::string size = std::to_string(body.size());
-  EXPECT_EQ(run.out, "@PJL \n@PJL ENTER LANGUAGE = GDIF\n@PJL SET RESOLUTION = 300\n@PJL EOJ\n"
+  EXPECT_EQ(run.output, "@PJL \n@PJL ENTER LANGUAGE = GDIF\n@PJL SET RESOLUTION = 300\n@PJL EOJ\n"
                      "page 1: TIFF body page 1 of 2, " + size + " bytes, 50 x 20 px, 300 dpi\n"
                      "page 2: TIFF body page 2 of 2, " + size + " bytes, 33 x 44 px, 300 dpi\n");
   EXPECT_EQ(ReadFileBytes(folder.path() / "job-body.tif"), body) << "the body is kept as it came";
@@ -136,13 +105,13 @@ TEST(PjldumpProgram, ItsWrappedPicDataPageDecodesWithTiffcp) {
   TempFolder folder;
   const auto input = folder.path() / "job.pjl";
   testing::WriteFileBytes(input, sample.stream);
-  ASSERT_EQ(RunProgram(PJLDUMP_PROGRAM, {"--out=" + folder.path().string(), input.string()}, folder).exit_code, 0);
+  ASSERT_EQ(RunProgram({PJLDUMP_PROGRAM, "--out=" + folder.path().string(), input.string()}).exit_code, 0);
 
   // tiffcp decodes the G4 strip and writes it uncompressed.
   const auto plain = folder.path() / "plain.tif";
   const auto wrapped = folder.path() / "page-002.tif";
-  const RunResult copy = RunProgram("tiffcp", {"-c", "none", wrapped.string(), plain.string()}, folder);
-  ASSERT_EQ(copy.exit_code, 0) << copy.err;
+  const ProgramResult copy = RunProgram({"tiffcp", "-c", "none", wrapped.string(), plain.string()});
+  ASSERT_EQ(copy.exit_code, 0) << copy.errors;
   auto tiff = testing::ReadTiffFile(plain);
   ASSERT_TRUE(tiff.has_value());
   ASSERT_EQ(tiff->pages.size(), 1u);
@@ -176,9 +145,11 @@ TEST(PjldumpProgram, ExitsWithOneOnAMalformedStreamAndTwoOnUsage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunResult run = RunProgram(PJLDUMP_PROGRAM, c.args, folder);
+    std::vector<std::string> argv = {PJLDUMP_PROGRAM};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProgramResult run = RunProgram(argv);
     EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_NE(run.errors.find(c.err), std::string::npos) << run.errors;
   }
 }
 

@@ -14,20 +14,6 @@
 
 namespace jaskel::testing {
 
-// A private folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 class PosixFile {
  public:
   // Creates (truncating) the file at `path`, open for reading and writing.

@@ -1,26 +1,17 @@
 #include "test_images.h"
 
 #include <png.h>
-#include <stdlib.h>
 #include <tiffio.h>
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "temp_folder.h"
+
 namespace pjldump::testing {
 
-TempFolder::TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/pjldump-test-XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
+using platform::testing::TempFolder;
 
 Bytes ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

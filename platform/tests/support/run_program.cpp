@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace jaskel::testing {
+namespace platform::testing {
 
 namespace {
 
@@ -41,7 +41,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
   if (child == 0) {
     const int null_input = open("/dev/null", O_RDONLY);
     if (null_input < 0 || dup2(null_input, 0) < 0 || dup2(out.ends[1], 1) < 0 || dup2(err.ends[1], 2) < 0) _exit(126);
-    execv(args[0], args.data());
+    execvp(args[0], args.data());
     _exit(127);
   }
   out.CloseEnd(1);
@@ -71,4 +71,4 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
   return result;
 }
 
-}  // namespace jaskel::testing
+}  // namespace platform::testing
