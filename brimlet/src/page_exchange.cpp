@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "bk_log.h"
+#include "booklet.h"
 #include "brimlet/utilities.h"
 #include "page_encoder.h"
 #include "page_temp_files.h"
@@ -46,6 +47,8 @@ void FreeRecords() {
   g_pBkImgXChg = nullptr;
 }
 
+}  // namespace
+
 LONG EncoderResolution(SHORT dpi) {
   return (dpi == 200 || dpi == 300 || dpi == 400 || dpi == 600) ? dpi : 600;
 }
@@ -55,6 +58,8 @@ LONG EncoderResolution(SHORT dpi) {
 bool TurnsRight(const PageRecordPrefix& page) {
   return (page.Info.BmpRotate == 1 && IsRightTurnPaper(page.Header.Paper)) || page.Info.BmpRotate == 3;
 }
+
+namespace {
 
 // Checks the lengths of a page record against each other. Only a record
 // whose prefix, header length and rows agree is taken.
@@ -152,6 +157,19 @@ bool EncodeRows(IniJob& job, PageEncoding& encoding, std::vector<BYTE>& rows) {
   return true;
 }
 
+}  // namespace
+
+bool EncodeJobPage(IniJob& job, HANDLE output, std::vector<BYTE>& rows, bool tiff) {
+  PageEncoding encoding(job, tiff);
+  return encoding.Start(output) && EncodeRows(job, encoding, rows) && encoding.Finish();
+}
+
+DWORD EncoderBlockBytes(DWORD row_bytes, SHORT coding) {
+  return row_bytes * (coding == 2 ? kJbigBlockBytes / row_bytes * 128 : kBlockBytes / row_bytes);
+}
+
+namespace {
+
 // Copies the whole of `from` into `to` (both open for reading and writing).
 bool CopyFileContents(HANDLE from, HANDLE to) {
   if (SetFilePointer(from, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
@@ -221,6 +239,13 @@ DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
   job.page_size = page.Header.Length - kPageBmpHeaderSize;
   PageHeader& header = job.page.Header;
   std::vector<BYTE> rows = EncoderRows(record + kPageRecordPrefixSize, header);
+  if (IsBookletSheet(job.page)) {
+    // Kept for the imposition at the end of the job: nothing goes to the stream now.
+    job.total_pages += 1;
+    header.Coding = 1;
+    StoreBookletPage(job, rows);
+    return 0;
+  }
 
   if (job.page.Info.BmpRotate != 0) {
     std::swap(header.Width, header.Height);
@@ -234,8 +259,7 @@ DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
     job.temp_path = rot->path;
   }
   job.row_bytes = EncoderRowBytes(header.Width);
-  const DWORD block_unit = header.Coding == 2 ? kJbigBlockBytes / job.row_bytes * 128 : kBlockBytes / job.row_bytes;
-  job.block_size = std::max<DWORD>(job.row_bytes * block_unit, job.page_size);
+  job.block_size = std::max<DWORD>(EncoderBlockBytes(job.row_bytes, header.Coding), job.page_size);
   try {
     job.bitmap.assign(std::max<std::size_t>(rows.size(), job.block_size), 0);
   } catch (const std::bad_alloc&) {
@@ -255,11 +279,7 @@ DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
     DiscardFailedPage(job);
     return 0;
   }
-  bool encoded;
-  {
-    PageEncoding encoding(job, tiff);
-    encoded = encoding.Start(output) && EncodeRows(job, encoding, rows) && encoding.Finish();
-  }
+  const bool encoded = EncodeJobPage(job, output, rows, tiff);
   DiscardPageFile(job.temp_file, job.temp_path);
   std::vector<BYTE>().swap(job.bitmap);
   if (!encoded) {
@@ -381,7 +401,10 @@ extern "C" BOOL WINAPI TerminateImage(LPWSTR digest) {
       // The job's TIFF file goes to the callback whole, past the stream buffer.
       ClosePageFile(job->tiff_file);
       if (auto data = LoadPageFile(job->tiff_path.c_str())) SendSpool(*data);
+    } else if (job->total_pages > 0 && IsBookletSheet(job->page)) {
+      BookletSend(*job, job->total_pages);
     }
+    DeleteBookletPages(job->booklet_pages);
     DiscardPageFile(job->tiff_file, job->tiff_path);
     DiscardPageFile(job->mmr_file, job->mmr_path);
     DiscardPageFile(job->pending_tiff_file, job->pending_tiff_path);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "booklet.h"
 #include "brimlet/brimlet.h"
 #include "brimlet/page_record.h"
 #include "jaskel/jaskel.h"
@@ -36,6 +37,7 @@ struct IniJob {
   JaskelTiffContext tiff_context = {};
   JaskelMmrContext mmr_context = {};
   PageRecordPrefix page = {};  // the current page's PageInfo, PageHeader and BMP header
+  BookletPageList booklet_pages;  // stored booklet sheets, the last received first
 };
 
 struct IniPort {
@@ -46,6 +48,18 @@ struct ImageExchangeRoot {
   IniPort* port = nullptr;
   DWORD first_page_size = 0;  // the first page's encoded size: the input of the job digest
 };
+
+// Encodes `rows` (the page of job.page, Width and Height already exchanged
+// when it turns) into `output`: TIFF or raw MMR, turned a quarter turn when
+// BmpRotate asks for it. Needs job.bitmap, row_bytes and block_size set, and
+// for a turn job.temp_file open and empty. False when any step failed.
+bool EncodeJobPage(IniJob& job, HANDLE output, std::vector<BYTE>& rows, bool tiff);
+// Bytes of rows the encoder takes in one call for that row length and coding.
+DWORD EncoderBlockBytes(DWORD row_bytes, SHORT coding);
+// The resolution the encoder is told: the page's when the encoder knows it, else 600.
+LONG EncoderResolution(SHORT dpi);
+// True when the page turns right (else left) for a nonzero BmpRotate.
+bool TurnsRight(const PageRecordPrefix& page);
 
 // InitializeImage with a spool buffer of `spool_size` bytes (tests make it small).
 BOOL InitializeImageWithBufferSize(LPCWSTR document_name, SpoolProc spool, HANDLE PrtDev, DWORD spool_size);
