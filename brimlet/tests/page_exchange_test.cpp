@@ -322,10 +322,10 @@ TEST_F(PageExchangeTest, ASecondInitializeKeepsTheOpenJob) {
 class DigestTest : public PageExchangeTest {
  protected:
   // Puts the library "into" a folder of the test's own, optionally beside the test codec.
-  void PlaceLibrary(bool with_codec) {
+  void PlaceLibrary(bool with_codec, const char* codec = BRIMLET_TEST_CODEC) {
     auto folder = root_.path() / "lib";
     std::filesystem::create_directories(folder);
-    if (with_codec) std::filesystem::copy_file(BRIMLET_TEST_CODEC, folder / "Fennor.so");
+    if (with_codec) std::filesystem::copy_file(codec, folder / "Fennor.so");
     testing::SetOwnModulePathForTesting(platform::FromPath(folder / "Brimlet.so"));
   }
   ~DigestTest() override { testing::SetOwnModulePathForTesting({}); }
@@ -343,6 +343,19 @@ TEST_F(DigestTest, TheDigestLineAndTheReturnedDigestAgree) {
   EXPECT_EQ(platform::Utf16ToUtf8(digest), expected);
   auto job = Parse();
   EXPECT_EQ(pjldump::FindSetValues(job, "DIGEST"), std::vector<std::string>{expected});
+}
+
+TEST_F(DigestTest, TheRealCodecGivesAKeyedHexDigest) {
+  PlaceLibrary(true, BRIMLET_REAL_CODEC);
+  const Bitmap page = AsymmetricBitmap(64, 16);
+  Open();
+  Send(PageRecordBuilder(page).Password(u"secret").Build());
+  WCHAR digest[65] = {};
+  ASSERT_TRUE(TerminateImage(digest));
+  const std::string text = platform::Utf16ToUtf8(digest);
+  EXPECT_EQ(text.size(), 63u);
+  EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), std::string::npos) << text;
+  EXPECT_EQ(pjldump::FindSetValues(Parse(), "DIGEST"), std::vector<std::string>{text});
 }
 
 TEST_F(DigestTest, ADroppedFirstSheetLeavesTheDigestToTheFirstPageSent) {
