@@ -14,6 +14,10 @@ namespace brimlet {
 // becomes a single one, so it cannot end the value early.
 std::u16string PjlQuotedValue(std::u16string_view text);
 
+// Text that goes into an unquoted PJL value (subject, comment): control
+// characters become blanks, so the value stays on its line.
+std::u16string PjlLineValue(std::u16string_view text);
+
 // The text of a fixed-size field of a record: up to its first terminator, and
 // never past the field when the writer left none.
 template <std::size_t N>
