@@ -8,7 +8,7 @@
 #include "platform/file_find.h"
 #include "platform/file_io.h"
 #include "platform/path.h"
-#include "platform/special_folders.h"
+#include "platform/shell_folders.h"
 #include "platform/unicode.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "own_module.h"
 #include "platform/module.h"
 #include "platform/path.h"
-#include "platform/special_folders.h"
+#include "platform/shell_folders.h"
 #include "platform/unicode.h"
 
 extern "C" HMODULE WINAPI LoadLibraryMyF(LPCWSTR file_name) {

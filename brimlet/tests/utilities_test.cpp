@@ -10,7 +10,7 @@
 #include "own_module.h"
 #include "platform/crypto.h"
 #include "platform/module.h"
-#include "platform/special_folders.h"
+#include "platform/shell_folders.h"
 #include "platform/unicode.h"
 #include "temp_machine_root.h"
 

@@ -10,7 +10,7 @@
 #include "platform/account.h"
 #include "platform/last_error.h"
 #include "platform/machine_root.h"
-#include "platform/special_folders.h"
+#include "platform/shell_folders.h"
 #include "platform/unicode.h"
 #include "platform/wide_string.h"
 

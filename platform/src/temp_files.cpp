@@ -5,7 +5,7 @@
 #include "errno_map.h"
 #include "platform/last_error.h"
 #include "platform/path.h"
-#include "platform/special_folders.h"
+#include "platform/shell_folders.h"
 #include "platform/system_info.h"
 #include "platform/unicode.h"
 

@@ -3,7 +3,7 @@
 // Environment variables are the process's POSIX environment, in UTF-8, with
 // Windows' rules on top: names compare without regard to the case of A-Z, and
 // the variables that every Windows session has answer from the machine root's
-// layout (special_folders.h) when the process environment does not set them:
+// layout (shell_folders.h) when the process environment does not set them:
 //
 //   LOCALAPPDATA  APPDATA  USERPROFILE   the account's folders (made when named)
 //   TEMP  TMP                            the account's temp/ folder, no trailing '/'

@@ -2,7 +2,7 @@
 //
 // Temporary files go to the account's temp/ folder (<root>/users/<account>/temp,
 // mode 0700, made on first use and refused when it is a link or another
-// user's; see special_folders.h) and are made exclusively: O_CREAT|O_EXCL|
+// user's; see shell_folders.h) and are made exclusively: O_CREAT|O_EXCL|
 // O_NOFOLLOW, mode 0600, so a name another process guessed and planted first
 // (a file or a link) is never opened, only skipped. GetTempPathW names that
 // folder whatever TMP or TEMP say: following them could put the files in a

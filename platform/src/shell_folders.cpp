@@ -1,4 +1,4 @@
-#include "platform/special_folders.h"
+#include "platform/shell_folders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +23,7 @@ using internal::SetLastErrorFromErrno;
 
 enum class Base { kRoot, kDrivers, kAccount };
 
-// The layout drawn in special_folders.h, as data: where each folder hangs, and
+// The layout drawn in shell_folders.h, as data: where each folder hangs, and
 // whether its mode is kept exactly 0700 (the profile and temp/ are; the
 // others are made 0700 and left as their owner sets them).
 struct FolderLayout {
