@@ -1,5 +1,6 @@
 // The system clock, the fake clock for tests, and the Windows time calls.
 #include "platform/clock.h"
+#include "platform/file_io.h"
 
 #include <sched.h>
 #include <time.h>
@@ -126,11 +127,17 @@ constexpr std::int64_t kLastTick = kFileTimeUnixEpoch + INT64_MAX / kNanoseconds
 static_assert(kFirstTick > 0, "every C++ clock time is a FILETIME");
 
 FILETIME FileTimeFromTimePoint(std::chrono::system_clock::time_point time) {
-  auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-  std::int64_t ticks = nanoseconds / kNanosecondsPerTick;
-  if (nanoseconds % kNanosecondsPerTick < 0) --ticks;  // round toward the past
-  auto value = static_cast<std::uint64_t>(ticks + kFileTimeUnixEpoch);
-  return FILETIME{static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
+  // Whole seconds toward the past and the nanoseconds after them, for the one
+  // POSIX-to-FILETIME conversion of the files area.
+  constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+  std::int64_t seconds = nanoseconds / kNanosecondsPerSecond;
+  std::int64_t rest = nanoseconds % kNanosecondsPerSecond;
+  if (rest < 0) {
+    rest += kNanosecondsPerSecond;
+    --seconds;
+  }
+  return FileTimeFromUnix(seconds, rest);
 }
 
 std::chrono::system_clock::time_point TimePointFromFileTime(const FILETIME& file_time) {
