@@ -146,42 +146,38 @@ void WriteJobHeaderBlock(PjlCommandRecord& record, const PageInfo& info, PageHea
   OutText(u"@PJL SET CRISSCROSS = %s\r\n", PjlWord(kCrissCrossWords, header.CrissCross));
 }
 
+// A page line whose word is written only when the setting changed since the
+// last page; the raw value is remembered, so a fallback is not repeated either.
+void WriteWordWhenChanged(SHORT value, SHORT& last, platform::WideFormatString<std::u16string_view> line,
+                          const PjlValueTable& table) {
+  if (value == last) return;
+  OutText(line, PjlWord(table, value));
+  last = value;
+}
+
+// The same for a size in pixels; a negative size is written as its default.
+void WriteSizeWhenChanged(SHORT value, SHORT& last, platform::WideFormatString<int> line,
+                          platform::WideFormatString<int, int> fallback_log, int fallback) {
+  if (value == last) return;
+  int size = value;
+  if (size < 0) {
+    BkLog(fallback_log, size, fallback);
+    size = fallback;
+  }
+  OutText(line, size);
+  last = value;
+}
+
 // The lines of every page; a setting that did not change since the last page is not repeated.
 void WritePageLines(PjlCommandRecord& record, const PageHeader& header) {
-  if (header.Casset != record.last_casset) {
-    OutText(u"@PJL SET INTRAY = %s\r\n", PjlWord(kInTrayWords, header.Casset));
-    record.last_casset = header.Casset;
-  }
-  if (header.PaperType != record.last_paper_type) {
-    OutText(u"@PJL SET MEDIATYPE = %s\r\n", PjlWord(kMediaTypeWords, header.PaperType));
-    record.last_paper_type = header.PaperType;
-  }
-  if (header.Width != record.last_width) {
-    int width = header.Width;
-    if (width < 0) {
-      BkLog(u"  //validatePageWidth End Error (%d), Def:[%d]\n", width, 4992);
-      width = 4992;
-    }
-    OutText(u"@PJL SET PAPERWIDTH = %d\r\n", width);
-    record.last_width = header.Width;
-  }
-  if (header.Height != record.last_height) {
-    int height = header.Height;
-    if (height < 0) {
-      BkLog(u"  //validatePageHeight End Error(%d), Def:[%d]\n", height, 7040);
-      height = 7040;
-    }
-    OutText(u"@PJL SET PAPERLENGTH = %d\r\n", height);
-    record.last_height = header.Height;
-  }
-  if (header.Orient != record.last_orient) {
-    OutText(u"@PJL SET ORIENTATION = %s\r\n", PjlWord(kOrientationWords, header.Orient));
-    record.last_orient = header.Orient;
-  }
-  if (header.Paper != record.last_paper) {
-    OutText(u"@PJL SET PAPER = %s\r\n", PjlWord(kPaperWords, header.Paper));
-    record.last_paper = header.Paper;
-  }
+  WriteWordWhenChanged(header.Casset, record.last_casset, u"@PJL SET INTRAY = %s\r\n", kInTrayWords);
+  WriteWordWhenChanged(header.PaperType, record.last_paper_type, u"@PJL SET MEDIATYPE = %s\r\n", kMediaTypeWords);
+  WriteSizeWhenChanged(header.Width, record.last_width, u"@PJL SET PAPERWIDTH = %d\r\n",
+                       u"  //validatePageWidth End Error (%d), Def:[%d]\n", 4992);
+  WriteSizeWhenChanged(header.Height, record.last_height, u"@PJL SET PAPERLENGTH = %d\r\n",
+                       u"  //validatePageHeight End Error(%d), Def:[%d]\n", 7040);
+  WriteWordWhenChanged(header.Orient, record.last_orient, u"@PJL SET ORIENTATION = %s\r\n", kOrientationWords);
+  WriteWordWhenChanged(header.Paper, record.last_paper, u"@PJL SET PAPER = %s\r\n", kPaperWords);
   if (header.LetterHeadPageDuplex == 1 || header.LetterHeadPageDuplex == 2) {
     OutText(u"@PJL SET PAGEDUPLEX = %s\r\n", PjlWord(kPageDuplexWords, header.LetterHeadPageDuplex - 1));
   }
