@@ -35,6 +35,7 @@ using WPARAM = UINT_PTR;
 using LPARAM = LONG_PTR;
 using LRESULT = LONG_PTR;
 using HRESULT = LONG;
+using ACCESS_MASK = DWORD;
 
 using PVOID = void*;
 using LPVOID = void*;
@@ -44,6 +45,7 @@ using PBYTE = BYTE*;
 using LPDWORD = DWORD*;
 using PDWORD = DWORD*;
 using LPLONG = LONG*;
+using PLONG = LONG*;
 using LPBOOL = BOOL*;
 using LPSTR = char*;
 using LPCSTR = const char*;
