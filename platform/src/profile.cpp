@@ -178,3 +178,13 @@ extern "C" UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def
   auto wide_section = WideOrNull(section), wide_key = WideOrNull(key), wide_file = WideOrNull(file_name);
   return GetProfileInt(Ptr(wide_section), Ptr(wide_key), default_value, Ptr(wide_file));
 }
+
+// win.ini is a file of the Windows folder, so the bare name finds it there.
+extern "C" UINT WINAPI GetProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value) {
+  return GetPrivateProfileIntW(section, key, default_value, u"win.ini");
+}
+
+extern "C" DWORD WINAPI GetProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_value, LPWSTR out,
+                                          DWORD out_size) {
+  return GetPrivateProfileStringW(section, key, default_value, out, out_size, u"win.ini");
+}

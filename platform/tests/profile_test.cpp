@@ -111,5 +111,14 @@ TEST_F(ProfileTest, AnsiFormsConvertThroughTheCodePage) {
   EXPECT_EQ(GetPrivateProfileIntA("S", "Num", 0, file.c_str()), 15u);
 }
 
+TEST_F(ProfileTest, TheUsersProfileIsWinIniOfTheWindowsFolder) {
+  EXPECT_EQ(GetProfileIntW(u"intl", u"iMeasure", 1), 1u) << "no win.ini: the default";
+  Write("win.ini", "[intl]\r\niMeasure=0\r\nsCountry=Japan\r\n");
+  EXPECT_EQ(GetProfileIntW(u"INTL", u"imeasure", 1), 0u);
+  std::u16string out(16, u'#');
+  EXPECT_EQ(GetProfileStringW(u"intl", u"sCountry", u"", out.data(), 16), 5u);
+  EXPECT_EQ(out.substr(0, 5), u"Japan");
+}
+
 }  // namespace
 }  // namespace platform

@@ -36,4 +36,10 @@ UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT default_value,
 
 // Every section name, as GetPrivateProfileStringW with a null section.
 DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR out, DWORD out_size, LPCWSTR file_name);
+
+// The user's own profile, win.ini in the Windows folder (the machine root):
+// the regional settings of section "intl" (iMeasure: 0 metric, 1 US) live
+// there, as they did before Windows moved them into the registry.
+UINT WINAPI GetProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value);
+DWORD WINAPI GetProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_value, LPWSTR out, DWORD out_size);
 }
