@@ -1,5 +1,5 @@
 // RFC 4648 Base64, standard alphabet, padded: the encoder behind
-// QelBase64Encode and the armour of both ciphers' output.
+// QelBase64Encode and the armour of the date cipher's output.
 #pragma once
 
 #include <optional>

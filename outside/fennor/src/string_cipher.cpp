@@ -1,100 +1,106 @@
 // The stored password: AES-256-GCM under a key drawn from the caller's key
-// string and the machine secret (see fennor.h for the construction).
+// string and the machine secret, framed with its length and packed fifteen
+// bits a unit (see fennor.h for the construction).
+//
+// The two failures mean different things to the caller:
+//   FENNOR_ERROR                  the call cannot be made here: bad arguments,
+//                                 a key string or (to encrypt) a text that is
+//                                 not well-formed UTF-16, a text too long for
+//                                 the length byte, an unusable machine secret;
+//   FENNOR_ERROR_INVALID_PASSWORD the text given to decrypt is not one this
+//                                 codec made under this key and this secret,
+//                                 malformed or not: a reader cannot tell a
+//                                 damaged text from a forged one, and needs
+//                                 only to ask the user again.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "base64.h"
 #include "crypto.h"
 #include "entry_points.h"
 #include "export_boundary.h"
+#include "fifteen_bit_text.h"
 #include "machine_secret.h"
 #include "platform/unicode.h"
 
 namespace fennor {
 namespace {
 
-// The version prefix; also the GCM additional data, so a text cannot be
-// passed off as another version's.
-constexpr std::string_view kPrefix = "FN1:";
+// The GCM additional data is this version tag and the length byte, so a text
+// cannot be passed off as another version's, nor its length changed.
+constexpr std::string_view kVersion = "FN2";
 constexpr std::string_view kSalt = "Fennor string cipher";
 constexpr std::string_view kInfoLabel{"v1\0", 3};
 
-// A byte string wiped when it goes.
+// The length byte counts the nonce, the ciphertext and the tag.
+constexpr std::size_t kFramingBytes = kGcmNonceBytes + kGcmTagBytes;
+constexpr std::size_t kMaxPlaintextBytes = 0xFF - kFramingBytes;
+
+// A byte string wiped when it goes. Taking one copies and then wipes the
+// source, since a moved-from short string keeps its bytes in place.
 struct SecretBytes {
   std::string bytes;
+  SecretBytes() = default;
+  explicit SecretBytes(std::string& source) : bytes(source) { Wipe(source.data(), source.size()); }
+  SecretBytes(const SecretBytes&) = delete;
+  SecretBytes& operator=(const SecretBytes&) = delete;
   ~SecretBytes() { Wipe(bytes.data(), bytes.size()); }
 };
 
+std::string AdditionalData(std::uint8_t length) { return std::string(kVersion) + static_cast<char>(length); }
+
 // The AES key for the key string, or the failure to report.
 int DeriveKey(std::u16string_view key_text, SecretBytes& key) {
-  const auto key_utf8 = platform::Utf16ToUtf8Strict(key_text);
+  auto key_utf8 = platform::Utf16ToUtf8Strict(key_text);
   if (!key_utf8) return FENNOR_ERROR;
-  SecretBytes secret;
   auto loaded = LoadMachineSecret();
   if (!loaded) return FENNOR_ERROR;
-  secret.bytes = std::move(*loaded);
-  SecretBytes info{std::string(kInfoLabel) + *key_utf8};
+  const SecretBytes secret(*loaded);
+  const SecretBytes key_bytes(*key_utf8);
+  std::string info_text = std::string(kInfoLabel) + key_bytes.bytes;
+  const SecretBytes info(info_text);
   auto derived = HkdfSha256(secret.bytes, kSalt, info.bytes, kKeyBytes);
   if (!derived) return FENNOR_ERROR;
-  key.bytes = std::move(*derived);
+  key.bytes = *derived;
+  Wipe(derived->data(), derived->size());
   return FENNOR_SUCCESS;
 }
 
-// UTF-16 code units as little-endian bytes and back, so that any text,
-// unpaired surrogates included, comes back exactly as it went in.
-std::string ToBytes(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
-}
-
-std::u16string FromBytes(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size() / 2);
-  for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
-                                         static_cast<unsigned char>(bytes[at + 1]) << 8));
-  }
-  return text;
-}
-
 int Encrypt(std::u16string_view text, std::u16string_view key_text, std::u16string& result) {
+  auto utf8 = platform::Utf16ToUtf8Strict(text);
+  if (!utf8) return FENNOR_ERROR;
+  const SecretBytes plaintext(*utf8);
+  if (plaintext.bytes.size() > kMaxPlaintextBytes) return FENNOR_ERROR;
   SecretBytes key;
   if (int status = DeriveKey(key_text, key); status != FENNOR_SUCCESS) return status;
   const auto nonce = RandomBytes(kGcmNonceBytes);
   if (!nonce) return FENNOR_ERROR;
-  SecretBytes plaintext{ToBytes(text)};
-  const auto sealed = AesGcmSeal(key.bytes, *nonce, kPrefix, plaintext.bytes);
+  const auto length = static_cast<std::uint8_t>(kFramingBytes + plaintext.bytes.size());
+  const auto sealed = AesGcmSeal(key.bytes, *nonce, AdditionalData(length), plaintext.bytes);
   if (!sealed) return FENNOR_ERROR;
-  const std::string armoured = std::string(kPrefix) + Base64Encode(*nonce + *sealed);
-  result.assign(armoured.begin(), armoured.end());
+  result = PackFifteenBitText(static_cast<char>(length) + *nonce + *sealed);
   return FENNOR_SUCCESS;
 }
 
+// The length byte is read first: it fixes how many units the text must have,
+// so a cut or lengthened text is refused before any decryption.
 int Decrypt(std::u16string_view text, std::u16string_view key_text, std::u16string& result) {
   SecretBytes key;
   if (int status = DeriveKey(key_text, key); status != FENNOR_SUCCESS) return status;
-  // Whatever is not a text this codec could have made is a password it cannot open.
-  std::string armoured;
-  armoured.reserve(text.size());
-  for (char16_t unit : text) {
-    if (unit > 0x7F) return FENNOR_ERROR_INVALID_PASSWORD;
-    armoured.push_back(static_cast<char>(unit));
-  }
-  if (!armoured.starts_with(kPrefix)) return FENNOR_ERROR_INVALID_PASSWORD;
-  const auto raw = Base64Decode(std::string_view(armoured).substr(kPrefix.size()));
-  if (!raw || raw->size() < kGcmNonceBytes + kGcmTagBytes) return FENNOR_ERROR_INVALID_PASSWORD;
-  const std::string_view nonce = std::string_view(*raw).substr(0, kGcmNonceBytes);
-  const std::string_view sealed = std::string_view(*raw).substr(kGcmNonceBytes);
-  auto opened = AesGcmOpen(key.bytes, nonce, kPrefix, sealed);
+  const auto length = FifteenBitLeadingByte(text);
+  if (!length || *length < kFramingBytes) return FENNOR_ERROR_INVALID_PASSWORD;
+  const auto framed = UnpackFifteenBitText(text, std::size_t{*length} + 1);
+  if (!framed) return FENNOR_ERROR_INVALID_PASSWORD;
+  const std::string_view nonce = std::string_view(*framed).substr(1, kGcmNonceBytes);
+  const std::string_view sealed = std::string_view(*framed).substr(1 + kGcmNonceBytes);
+  auto opened = AesGcmOpen(key.bytes, nonce, AdditionalData(*length), sealed);
   if (!opened) return FENNOR_ERROR_INVALID_PASSWORD;
-  SecretBytes plaintext{std::move(*opened)};
-  if (plaintext.bytes.size() % 2 != 0) return FENNOR_ERROR_INVALID_PASSWORD;
-  result = FromBytes(plaintext.bytes);
+  const SecretBytes plaintext(*opened);
+  // Only well-formed UTF-8 is ever sealed; anything else was not sealed here.
+  auto wide = platform::Utf8ToUtf16Strict(plaintext.bytes);
+  if (!wide) return FENNOR_ERROR_INVALID_PASSWORD;
+  result = *wide;
+  Wipe(wide->data(), wide->size() * sizeof(char16_t));
   return FENNOR_SUCCESS;
 }
 

@@ -1,5 +1,5 @@
-// The stored password: round trip, wrong key, changed text, the form of the
-// output, and the machine secret's file.
+// The stored password: round trip and length of the output, what cannot be
+// sealed, wrong key, changed text, and the machine secret's file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,36 +23,99 @@ CodecResult<char16_t> Decrypt(std::u16string_view text, std::u16string_view key)
   return RunKeyedCodec<char16_t>(QelPasswordDecryptWithStringW, text, key);
 }
 
-TEST(FennorStringCipher, RoundTrips) {
+std::u16string Repeat(std::u16string_view piece, std::size_t times) {
+  std::u16string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+bool AllUnitsInRange(std::u16string_view text) {
+  for (char16_t unit : text) {
+    if (unit < 0x4000 || unit > 0xBFFF) return false;
+  }
+  return true;
+}
+
+// The unit counts are worked out by hand from 8 (29 + UTF-8 bytes) / 15,
+// rounded up.
+struct RoundTripCase {
+  const char* name;
+  std::u16string text;
+  std::size_t units;
+};
+
+TEST(FennorStringCipher, RoundTripsToTheExpectedLength) {
   platform::testing::TempMachineRoot root;
-  static const std::u16string kTexts[] = {
-      u"", u"p", u"password 123", u"\u3042\u6f22\u5b57", u"\U0001F600", std::u16string(1, u'\xD800'),
-      std::u16string(300, u'x'),
+  const RoundTripCase kCases[] = {
+      {"empty", u"", 16},
+      {"one ASCII character", u"p", 16},
+      {"32 ASCII characters", u"Passw0rd!Passw0rd!Passw0rd!Pass#", 33},
+      {"Japanese, 9 bytes", u"\u3042\u6f22\u5b57", 21},
+      {"a surrogate pair, 4 bytes", u"\U0001F600", 18},
+      {"36 bytes, the most for the field", Repeat(u"x", 36), 35},
+      {"227 bytes of ASCII", Repeat(u"x", 227), 137},
+      {"227 bytes, Japanese and ASCII", Repeat(u"\u3042", 75) + u"ab", 137},
   };
-  for (const std::u16string& text : kTexts) {
-    SCOPED_TRACE(text.size());
-    const auto sealed = Encrypt(text, u"device key");
+  for (const RoundTripCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto sealed = Encrypt(c.text, u"device key");
     ASSERT_EQ(sealed.status, FENNOR_SUCCESS);
     EXPECT_TRUE(sealed.terminated);
+    EXPECT_EQ(sealed.text.size(), c.units);
+    EXPECT_TRUE(AllUnitsInRange(sealed.text));
     const auto opened = Decrypt(sealed.text, u"device key");
     ASSERT_EQ(opened.status, FENNOR_SUCCESS);
-    EXPECT_EQ(opened.text, text);
+    EXPECT_EQ(opened.text, c.text);
     EXPECT_TRUE(opened.terminated);
   }
 }
 
-TEST(FennorStringCipher, OutputIsPrefixedTextWithoutNulAndFreshEachTime) {
+// The driver's records keep the password in 36 units, terminator included.
+TEST(FennorStringCipher, AsciiPasswordsUpTo32CharactersFitTheRecordField) {
+  platform::testing::TempMachineRoot root;
+  constexpr std::size_t kFieldUnits = 36;
+  constexpr std::u16string_view kPrintable =
+      u" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+  for (std::size_t length = 0; length <= 32; ++length) {
+    SCOPED_TRACE(length);
+    const std::u16string password(kPrintable.substr(length, length));
+    const auto sealed = Encrypt(password, u"key");
+    ASSERT_EQ(sealed.status, FENNOR_SUCCESS);
+    EXPECT_LE(sealed.text.size() + 1, kFieldUnits);
+  }
+}
+
+TEST(FennorStringCipher, RefusesTextsItCannotSeal) {
+  platform::testing::TempMachineRoot root;
+  const struct {
+    const char* name;
+    std::u16string text;
+  } kCases[] = {
+      {"228 bytes of ASCII", Repeat(u"x", 228)},
+      {"228 bytes of Japanese", Repeat(u"\u3042", 76)},
+      {"228 bytes, a 4-byte character last", Repeat(u"x", 224) + u"\U0001F600"},
+      {"a lone high surrogate", std::u16string(1, u'\xD800')},
+      {"a lone low surrogate", u"ab" + std::u16string(1, u'\xDC00')},
+      {"a pair in the wrong order", std::u16string{u'\xDE00', u'\xD83D'}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto sealed = Encrypt(c.text, u"key");
+    EXPECT_EQ(sealed.status, FENNOR_ERROR);
+    EXPECT_TRUE(sealed.out_was_null);
+  }
+}
+
+TEST(FennorStringCipher, EachEncryptionIsFresh) {
   platform::testing::TempMachineRoot root;
   const auto first = Encrypt(u"same", u"key");
   const auto second = Encrypt(u"same", u"key");
   ASSERT_EQ(first.status, FENNOR_SUCCESS);
   ASSERT_EQ(second.status, FENNOR_SUCCESS);
+  EXPECT_EQ(first.text.size(), second.text.size());
   EXPECT_NE(first.text, second.text);
-  EXPECT_TRUE(first.text.starts_with(u"FN1:"));
-  for (char16_t unit : first.text) {
-    EXPECT_NE(unit, u'\0');
-    EXPECT_LT(unit, 0x80);
-  }
+  EXPECT_EQ(Decrypt(first.text, u"key").text, u"same");
+  EXPECT_EQ(Decrypt(second.text, u"key").text, u"same");
 }
 
 TEST(FennorStringCipher, WrongKeyFails) {
@@ -61,32 +124,80 @@ TEST(FennorStringCipher, WrongKeyFails) {
   ASSERT_EQ(sealed.status, FENNOR_SUCCESS);
   static const std::u16string kWrongKeys[] = {u"wrong", u"righ", u"right ", u"Right", u""};
   for (const std::u16string& key : kWrongKeys) {
+    SCOPED_TRACE(std::string(key.begin(), key.end()));
     const auto opened = Decrypt(sealed.text, key);
     EXPECT_EQ(opened.status, FENNOR_ERROR_INVALID_PASSWORD);
     EXPECT_TRUE(opened.out_was_null);
   }
 }
 
+// "password" seals to 37 bytes, 296 bits in 20 units: the last unit ends in
+// four filling bits.
 TEST(FennorStringCipher, ChangedTextFails) {
   platform::testing::TempMachineRoot root;
   const auto sealed = Encrypt(u"password", u"key");
   ASSERT_EQ(sealed.status, FENNOR_SUCCESS);
   const std::u16string& text = sealed.text;
-  // Every character position flipped to another Base64 letter, then cuts and
-  // additions.
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    std::u16string changed = text;
-    changed[at] = changed[at] == u'A' ? u'B' : u'A';
-    SCOPED_TRACE(at);
-    EXPECT_EQ(Decrypt(changed, u"key").status, FENNOR_ERROR_INVALID_PASSWORD);
-  }
-  static const std::u16string kMangled[] = {
-      text.substr(0, text.size() - 4), text + u"AAAA", text.substr(4), u"", u"FN1:", u"FN2:" + text.substr(4),
-      text + u"\u3042",
+  ASSERT_EQ(text.size(), 20u);
+
+  // Every unit changed in range (lowest bit, highest bit of the group) and out
+  // of range (just below, just above, ASCII, a surrogate, NUL).
+  using Change = char16_t (*)(char16_t);
+  static constexpr struct {
+    const char* name;
+    Change change;
+  } kUnitChanges[] = {
+      {"lowest bit flipped", [](char16_t u) -> char16_t { return u ^ 0x0001; }},
+      {"highest bit flipped", [](char16_t u) -> char16_t { return 0x4000 + ((u - 0x4000) ^ 0x4000); }},
+      {"below the range", [](char16_t) -> char16_t { return 0x3FFF; }},
+      {"above the range", [](char16_t) -> char16_t { return 0xC000; }},
+      {"ASCII", [](char16_t) -> char16_t { return u'A'; }},
+      {"a surrogate", [](char16_t) -> char16_t { return 0xD800; }},
+      {"NUL", [](char16_t) -> char16_t { return 0; }},
   };
-  for (const std::u16string& changed : kMangled) {
-    EXPECT_EQ(Decrypt(changed, u"key").status, FENNOR_ERROR_INVALID_PASSWORD);
+  for (const auto& change : kUnitChanges) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      SCOPED_TRACE(::testing::Message() << change.name << " at " << at);
+      std::u16string changed = text;
+      changed[at] = change.change(changed[at]);
+      ASSERT_NE(changed, text);
+      const auto opened = Decrypt(changed, u"key");
+      EXPECT_EQ(opened.status, FENNOR_ERROR_INVALID_PASSWORD);
+      EXPECT_TRUE(opened.out_was_null);
+    }
   }
+
+  // Whole-text changes: the framing must hold before and after the seal.
+  const char16_t last = text.back();
+  const struct {
+    const char* name;
+    std::u16string text;
+  } kTextChanges[] = {
+      {"last unit removed", text.substr(0, text.size() - 1)},
+      {"first unit removed", text.substr(1)},
+      {"a middle unit removed", text.substr(0, 9) + text.substr(10)},
+      {"a unit added at the end", text + u"\x4000"},
+      {"a unit added in front", u"\x4000" + text},
+      {"a middle unit doubled", text.substr(0, 10) + text.substr(9)},
+      {"lowest filling bit set", text.substr(0, text.size() - 1) + static_cast<char16_t>(last | 0x0001)},
+      {"highest filling bit set", text.substr(0, text.size() - 1) + static_cast<char16_t>(last | 0x0008)},
+      // One less in the length byte leaves the unit count as it is; the bytes
+      // then end a byte early, for the filling bits or the seal to refuse.
+      {"length byte one less", static_cast<char16_t>(text.front() - 0x80) + text.substr(1)},
+      {"the text twice", text + text},
+      {"empty", u""},
+      {"length byte zero", std::u16string(16, u'\x4000')},
+      // Well framed, but too short to hold a nonce and a tag.
+      {"a frame of the length byte 0 alone", u"\x4000"},
+      {"a frame of 12 bytes", u"\x4580" + std::u16string(6, u'\x4000')},
+  };
+  for (const auto& c : kTextChanges) {
+    SCOPED_TRACE(c.name);
+    const auto opened = Decrypt(c.text, u"key");
+    EXPECT_EQ(opened.status, FENNOR_ERROR_INVALID_PASSWORD);
+    EXPECT_TRUE(opened.out_was_null);
+  }
+  EXPECT_EQ(Decrypt(text, u"key").text, u"password");
 }
 
 TEST(FennorStringCipher, AnotherMachineSecretCannotOpen) {
@@ -154,7 +265,7 @@ TEST(FennorStringCipher, RefusesASecretThatIsALinkOrOfTheWrongSize) {
         break;
     }
     EXPECT_EQ(Encrypt(u"x", u"k").status, FENNOR_ERROR);
-    EXPECT_EQ(Decrypt(u"FN1:AAAA", u"k").status, FENNOR_ERROR);
+    EXPECT_EQ(Decrypt(std::u16string(16, u'\x4000'), u"k").status, FENNOR_ERROR);
     EXPECT_FALSE(fs::exists(root.path() / "nothing"));
   }
 }

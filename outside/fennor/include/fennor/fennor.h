@@ -16,19 +16,37 @@
 //    terminator.
 //
 // 2. The stored password (QelPasswordEncryptWithStringW / DecryptWithStringW):
-//    reversible, authenticated, bound to this machine.
+//    reversible, authenticated, bound to this machine, and short enough for
+//    the 36-unit password field of the driver's records.
 //      secret = 32 random bytes in <machine root>/fennor/secret (0600, folder 0700),
 //               made on first use; a secret that is a link, not a regular file,
 //               not this user's, readable by others or not 32 bytes is refused
 //      aes key = HKDF-SHA-256(ikm = secret, salt = "Fennor string cipher",
 //                             info = "v1" 0x00 UTF-8 of the key string), 32 bytes
+//      P      = the text as UTF-8, at most 227 bytes
+//      L      = one byte, 12 + |P| + 16: the number of bytes that follow it
 //      nonce  = 12 random bytes, fresh for every encryption
-//      sealed = AES-256-GCM(aes key, nonce, aad = "FN1:", plaintext = the text
-//               as UTF-16LE bytes) giving ciphertext and a 16-byte tag
-//      output = "FN1:" Base64(nonce || ciphertext || tag), as UTF-16 text with
-//               no NUL, safe for a REG_SZ value.
-//    A wrong key, another machine's secret or any change to the text fails with
-//    FENNOR_ERROR_INVALID_PASSWORD.
+//      sealed = AES-256-GCM(aes key, nonce, aad = the 4 bytes "FN2" L,
+//               plaintext = P) giving ciphertext (|P| bytes) and a 16-byte tag
+//      S      = L || nonce || ciphertext || tag
+//      output = S as one bit string, most significant bit of each byte first,
+//               cut into 15-bit groups, group g written as the unit 0x4000 + g,
+//               the last group filled up with zero bits; ceil(8 |S| / 15) units,
+//               all in U+4000..U+BFFF: no NUL, surrogate, control or ASCII
+//               character, so the text is safe for a REG_SZ value and never
+//               mistaken for a clear password.
+//    Sizes: an empty text gives 16 units, a 32-character ASCII password 33,
+//    any text of up to 36 UTF-8 bytes at most 35 (the field with its
+//    terminator), 227 bytes 137.
+//    Encryption fails with FENNOR_ERROR for a text that is not well-formed
+//    UTF-16 or longer than 227 UTF-8 bytes. Decryption reads L from the first
+//    unit, then requires L >= 28, exactly ceil(8 (L + 1) / 15) units, every one
+//    in range, and zero filling bits before it opens the GCM seal; it returns
+//    the text as UTF-16. A wrong key, another machine's secret, or any text this
+//    codec did not make under them (a changed, missing or added unit included)
+//    fails with FENNOR_ERROR_INVALID_PASSWORD; FENNOR_ERROR is kept for bad
+//    arguments, a key string that is not well-formed UTF-16 and an unusable
+//    machine secret.
 //
 // 3. The device password (QelPasswordEncryptWithDateA / DecryptWithDateA):
 //    reversible by anyone who knows the date key (the device simulator), so it
