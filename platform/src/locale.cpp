@@ -49,7 +49,7 @@ LCID LocaleOfCountry(UINT country_code) {
   for (const CountryLocale& entry : kCountryLocales) {
     if (entry.country_code == country_code) return entry.lcid;
   }
-  return LOCALE_CUSTOM_UNSPECIFIED;
+  return LOCALE_CUSTOM_DEFAULT;
 }
 
 LCID MachineLocale() { return LocaleOfCountry(ReadMachineSettings().country_code); }
@@ -81,7 +81,7 @@ using namespace platform;
 
 extern "C" {
 
-LCID WINAPI GetUserDefaultLCID() { return GuardExport(LOCALE_CUSTOM_UNSPECIFIED, [] { return MachineLocale(); }); }
+LCID WINAPI GetUserDefaultLCID() { return GuardExport(LOCALE_CUSTOM_DEFAULT, [] { return MachineLocale(); }); }
 
 int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
   if (cchData < 0 || (!lpLCData && cchData != 0)) {

@@ -70,9 +70,8 @@ std::optional<ModuleFileName> MapModuleFileName(std::u16string_view name) {
 
 bool IsSystemLibraryName(std::u16string_view name) {
   for (const SystemLibrary& library : kSystemLibraries) {
-    if (name.size() < library.base.size() || !EqualsIgnoringAsciiCase(name.substr(0, library.base.size()), library.base)) {
-      continue;
-    }
+    if (name.size() < library.base.size()) continue;
+    if (!EqualsIgnoringAsciiCase(name.substr(0, library.base.size()), library.base)) continue;
     std::u16string_view rest = name.substr(library.base.size());
     if (rest.empty() || EqualsIgnoringAsciiCase(rest, library.extension)) return true;
   }

@@ -41,7 +41,7 @@ constexpr LocaleCase kLocales[] = {
     {"United States, metric", "CountryCode=1\n", "[intl]\niMeasure=0\n", u"1", u"0", 0x0409},
     {"Germany, names in any case", "countrycode = 49\n", "[INTL]\nIMEASURE=1\n", u"49", u"1", 0x0407},
     {"Japan set, metric", "CountryCode=81\n", "[intl]\niMeasure=0\n", u"81", u"0", 0x0411},
-    {"a country without an identifier", "CountryCode=999\n", nullptr, u"999", u"1", LOCALE_CUSTOM_UNSPECIFIED},
+    {"a country without an identifier", "CountryCode=999\n", nullptr, u"999", u"1", LOCALE_CUSTOM_DEFAULT},
     {"a malformed country keeps the default", "CountryCode=JP\n", nullptr, u"81", u"1", 0x0411},
     {"country 0 keeps the default", "CountryCode=0\n", nullptr, u"81", u"1", 0x0411},
     {"a measure that is neither 0 nor 1", "CountryCode=44\n", "[intl]\niMeasure=7\n", u"44", u"1", 0x0809},

@@ -14,7 +14,7 @@ using LCTYPE = DWORD;
 
 // The locale identifier GetUserDefaultLCID gives for a country that has no
 // identifier of its own here.
-inline constexpr LCID LOCALE_CUSTOM_UNSPECIFIED = 0x1000;
+inline constexpr LCID LOCALE_CUSTOM_DEFAULT = 0x0C00;
 
 // The settings GetLocaleInfoW answers.
 inline constexpr LCTYPE LOCALE_ICOUNTRY = 0x00000005;
@@ -23,7 +23,7 @@ inline constexpr LCTYPE LOCALE_IMEASURE = 0x0000000D;
 extern "C" {
 
 // The locale identifier of the machine's country (0x0411 for 81 Japan,
-// 0x0409 for 1 United States ...), LOCALE_CUSTOM_UNSPECIFIED for a country
+// 0x0409 for 1 United States ...), LOCALE_CUSTOM_DEFAULT for a country
 // without one.
 LCID WINAPI GetUserDefaultLCID();
 
