@@ -114,6 +114,10 @@ MachineSettings ReadMachineSettings() {
   };
   settings.ansi_code_page = ParseUnsigned(value(u"AnsiCodePage"), settings.ansi_code_page);
   settings.snmp_port = ParseUnsigned(value(u"SnmpPort"), settings.snmp_port);
+  // No country has the code 0; such a value is as good as a missing one.
+  if (UINT country = ParseUnsigned(value(u"CountryCode"), settings.country_code); country != 0) {
+    settings.country_code = country;
+  }
   if (auto name = value(u"ComputerName"); !name.empty()) settings.computer_name = name;
   if (auto user = value(u"ConsoleUser"); !user.empty()) settings.console_user = user;
   settings.extra_ca_file = value(u"ExtraCAFile");

@@ -141,6 +141,9 @@ HMODULE LoadModule(LPCWSTR file_name, HANDLE file, DWORD flags, const void* call
   if (!file_name || !*file_name || file || (flags & ~kSupportedLoadFlags) != 0) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
+  // The layer is loaded already (everything links it); a system library name
+  // takes no reference on it, just as its FreeLibrary drops none.
+  if (IsSystemLibraryName(WideView(file_name))) return LayerModule();
   auto name = MapModuleFileName(WideView(file_name));
   if (!name) return Fail(ERROR_MOD_NOT_FOUND);
 
@@ -170,7 +173,8 @@ BOOL FreeModule(HMODULE module) {
   auto& libraries = Libraries();
   auto it = libraries.find(module);
   if (it == libraries.end()) {
-    if (module && module == MainProgramModule()) return TRUE;
+    // Neither the program nor the layer (what a system library name gives) is ever unloaded.
+    if (module && (module == MainProgramModule() || module == LayerModule())) return TRUE;
     SetLastError(ERROR_MOD_NOT_FOUND);
     return FALSE;
   }

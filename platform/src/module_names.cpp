@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "module_image.h"
 #include "platform/unicode.h"
 
 namespace platform::internal {
@@ -30,6 +31,18 @@ constexpr ExtensionMapping kExtensions[] = {
 };
 constexpr std::u16string_view kDefaultExtension = u".so";
 
+// The Windows libraries whose calls the system makes and the layer exports:
+// each of these names stands for libplatform.so itself, so GetProcAddress on
+// it finds the layer's own function of that name.
+struct SystemLibrary {
+  std::u16string_view base;
+  std::u16string_view extension;
+};
+constexpr SystemLibrary kSystemLibraries[] = {
+    {u"kernel32", u".dll"}, {u"advapi32", u".dll"}, {u"spoolss", u".dll"}, {u"winspool", u".drv"},
+    {u"user32", u".dll"},   {u"gdi32", u".dll"},    {u"ole32", u".dll"},   {u"shell32", u".dll"},
+};
+
 }  // namespace
 
 std::optional<ModuleFileName> MapModuleFileName(std::u16string_view name) {
@@ -53,6 +66,21 @@ std::optional<ModuleFileName> MapModuleFileName(std::u16string_view name) {
   }
   if (mapped.size() == file_start) return std::nullopt;  // "x/.exe" names no file
   return ModuleFileName{ToPath(mapped), slash != std::u16string_view::npos};
+}
+
+bool IsSystemLibraryName(std::u16string_view name) {
+  for (const SystemLibrary& library : kSystemLibraries) {
+    if (name.size() < library.base.size()) continue;
+    if (!EqualsIgnoringAsciiCase(name.substr(0, library.base.size()), library.base)) continue;
+    std::u16string_view rest = name.substr(library.base.size());
+    if (rest.empty() || EqualsIgnoringAsciiCase(rest, library.extension)) return true;
+  }
+  return false;
+}
+
+HMODULE LayerModule() {
+  // Any address inside libplatform.so names its module; this function's own will do.
+  return ModuleOfAddress(reinterpret_cast<const void*>(&LayerModule));
 }
 
 bool SameModuleFileName(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/types.h"
+
 namespace platform::internal {
 
 struct ModuleFileName {
@@ -21,5 +23,15 @@ std::optional<ModuleFileName> MapModuleFileName(std::u16string_view name);
 // Whether two module files have the same file name, compared as Windows
 // compares module names: ignoring the case of ASCII letters.
 bool SameModuleFileName(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether `name` is one of the Windows system libraries whose calls the layer
+// itself answers ("kernel32.dll", "ADVAPI32", "winspool.drv" ...): a bare
+// name, matched ignoring ASCII case, with or without its own extension. A
+// name with a folder never is one: it names a file.
+bool IsSystemLibraryName(std::u16string_view name);
+
+// The layer's own module (libplatform.so), which LoadLibrary and
+// GetModuleHandle give for every system library name.
+HMODULE LayerModule();
 
 }  // namespace platform::internal

@@ -45,6 +45,7 @@ FARPROC FindExport(HMODULE module, LPCSTR proc_name) {
 
 HMODULE FindModule(LPCWSTR module_name) {
   if (!module_name) return MainProgramModule();
+  if (IsSystemLibraryName(WideView(module_name))) return LayerModule();
   auto name = MapModuleFileName(WideView(module_name));
   std::lock_guard lock(LoaderLock());
   std::optional<HMODULE> module = name ? FindLoadedModule(*name) : std::nullopt;

@@ -12,6 +12,7 @@
 #include "platform/account.h"
 #include "platform/last_error.h"
 #include "platform/machine_root.h"
+#include "platform/registry.h"
 #include "platform/system_info.h"
 #include "platform/unicode.h"
 
@@ -76,8 +77,9 @@ std::optional<std::string> AccountFolderName() {
 // new or `exactly_private`. A link, a file or another user's folder in its
 // place is refused with ERROR_ACCESS_DENIED: whatever is written into the
 // folder would otherwise go where someone else chose.
-BOOL EnsurePrivateFolder(const std::filesystem::path& path, bool exactly_private) {
+BOOL EnsurePrivateFolder(const std::filesystem::path& path, bool exactly_private, bool* made = nullptr) {
   bool created = ::mkdir(path.c_str(), 0700) == 0;
+  if (made) *made = created;
   if (!created && errno != EEXIST) return SetLastErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
@@ -97,6 +99,50 @@ BOOL EnsurePrivateFolder(const std::filesystem::path& path, bool exactly_private
   }
   ::close(fd);
   return ok;
+}
+
+// The profile list, where Windows records each account's profile folder:
+// ProfileList\<hive name>\ProfileImagePath, the hive name being the one
+// HKEY_CURRENT_USER stands for (CurrentUserHiveName()).
+constexpr char16_t kProfileListKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+constexpr char16_t kProfileImagePath[] = u"ProfileImagePath";
+
+// Closes a registry key when it goes.
+struct KeyCloser {
+  HKEY key = nullptr;
+  ~KeyCloser() {
+    if (key) RegCloseKey(key);
+  }
+};
+
+// Records `profile` as the current account's profile folder, unless the
+// entry already says so. Windows writes the path as REG_EXPAND_SZ (it holds
+// %SystemDrive%); a path that holds a '%' itself is written as REG_SZ, so
+// that no expansion can change it. The registry's Win32 code.
+LSTATUS RecordProfile(const std::filesystem::path& profile) {
+  const std::u16string hive = CurrentUserHiveName();
+  // The hive name is one key name; a backslash would make it a path.
+  if (hive.empty() || hive.find(u'\\') != std::u16string::npos) return ERROR_INVALID_NAME;
+  KeyCloser entry;
+  const std::u16string key_path = kProfileListKey + hive;
+  LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                   KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &entry.key, nullptr);
+  if (status != ERROR_SUCCESS) return status;
+
+  const std::u16string path = FromPath(profile);
+  const DWORD type = path.find(u'%') == std::u16string::npos ? REG_EXPAND_SZ : REG_SZ;
+  const DWORD size = static_cast<DWORD>((path.size() + 1) * sizeof(char16_t));
+  // The entry is read first: each process of the account ensures its
+  // profile, and only a missing or different entry is worth a write.
+  std::u16string current(path.size() + 1, u'\0');
+  DWORD current_type = REG_NONE;
+  DWORD current_size = size;
+  if (RegQueryValueExW(entry.key, kProfileImagePath, nullptr, &current_type, reinterpret_cast<LPBYTE>(current.data()),
+                       &current_size) == ERROR_SUCCESS &&
+      current_type == type && current_size == size && current == std::u16string_view(path.c_str(), path.size() + 1)) {
+    return ERROR_SUCCESS;
+  }
+  return RegSetValueExW(entry.key, kProfileImagePath, 0, type, reinterpret_cast<const BYTE*>(path.c_str()), size);
 }
 
 // Copies a folder path into a MAX_PATH buffer; false when it does not fit.
@@ -153,7 +199,12 @@ std::optional<std::filesystem::path> EnsureSpecialFolder(SpecialFolder folder) {
   auto name = AccountFolderName();
   if (!name) return std::nullopt;
   std::filesystem::path path = *users / *name;
-  if (!EnsurePrivateFolder(path, true)) return std::nullopt;
+  bool made_profile = false;
+  if (!EnsurePrivateFolder(path, true, &made_profile)) return std::nullopt;
+  // A new profile is entered in the profile list at once. The entry is not
+  // worth failing the folder over (the registry may be busy or unwritable);
+  // EnsureAccountProfile, which tools call at start-up, makes up for a miss.
+  if (made_profile) RecordProfile(path);
   // Each level below the profile is made and checked in turn, so no link on
   // the way is followed.
   std::filesystem::path relative(layout.relative);
@@ -163,6 +214,16 @@ std::optional<std::filesystem::path> EnsureSpecialFolder(SpecialFolder folder) {
     if (!EnsurePrivateFolder(path, last && layout.exactly_private)) return std::nullopt;
   }
   return path;
+}
+
+std::optional<std::filesystem::path> EnsureAccountProfile() {
+  std::optional<std::filesystem::path> profile = EnsureSpecialFolder(SpecialFolder::kProfile);
+  if (!profile) return std::nullopt;
+  if (LSTATUS status = RecordProfile(*profile); status != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(status));
+    return std::nullopt;
+  }
+  return profile;
 }
 
 }  // namespace platform

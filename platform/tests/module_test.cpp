@@ -418,9 +418,13 @@ TEST(FreeLibrary, RefusesModulesThatHoldNoReference) {
   SetLastError(0);
   EXPECT_FALSE(FreeLibrary(nullptr));
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
-  // libplatform was linked at build time, not loaded by LoadLibrary.
+  // SQLite was linked at build time (by libplatform), not loaded by LoadLibrary.
+  // (libplatform itself stands for the system libraries, whose FreeLibrary
+  // succeeds: system_libraries_test.cpp.)
+  HMODULE linked = GetModuleHandleW(u"libsqlite3.so.0");
+  ASSERT_NE(linked, nullptr);
   SetLastError(0);
-  EXPECT_FALSE(FreeLibrary(GetModuleHandleW(u"libplatform.so")));
+  EXPECT_FALSE(FreeLibrary(linked));
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   // The program itself cannot be unloaded; freeing it does nothing.
   EXPECT_TRUE(FreeLibrary(GetModuleHandleW(nullptr)));

@@ -45,12 +45,16 @@ BOOL EnsureDirectory(const std::filesystem::path& path, mode_t mode);
 //   ConsoleUser=name        the user of the console session; default: this process's user
 //   ExtraCAFile=/path.pem   extra trusted certificates for HTTPS
 //   SnmpPort=161            the device's SNMP port (tests move it)
+//   CountryCode=81          the country of the user's locale, as its telephone
+//                           country code (81 Japan, 1 United States); it goes
+//                           with the default code page 932. 0 keeps the default.
 struct MachineSettings {
   UINT ansi_code_page = 932;
   std::u16string computer_name;
   std::u16string console_user;
   std::u16string extra_ca_file;
   UINT snmp_port = 161;
+  UINT country_code = 81;
 };
 MachineSettings ReadMachineSettings();
 

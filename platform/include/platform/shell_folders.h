@@ -12,6 +12,14 @@
 //       Documents/                   documents (CSIDL_PERSONAL)
 //       temp/                        temporary files (GetTempPathW), 0700
 //
+// A profile folder, when the layer makes it, is also entered in the profile
+// list as Windows keeps it, under HKEY_LOCAL_MACHINE:
+//   SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList\<hive name>
+//     ProfileImagePath = the folder's native path
+// <hive name> is platform::CurrentUserHiveName() ("S-1-5-18" for the system
+// account, else the POSIX user); the value is REG_EXPAND_SZ, or REG_SZ when
+// the path holds a '%', which an expansion would change.
+//
 // <account> is platform::CurrentAccountName(): "SYSTEM" for the system
 // account, else the POSIX user. Folders under the profile are made 0700; the
 // profile and temp/ are kept exactly 0700. A profile folder that is a link or
@@ -59,6 +67,14 @@ std::optional<std::filesystem::path> SpecialFolderPath(SpecialFolder folder);
 // The folder, made with the layout's modes where it is missing (and its
 // parents), and checked as the layout says. nullopt with the last error set.
 std::optional<std::filesystem::path> EnsureSpecialFolder(SpecialFolder folder);
+
+// EnsureAccountProfile makes the current account's profile folder where it is
+// missing and its profile-list entry where that is missing or names another
+// folder, and returns the folder. For tools and services to call at start-up:
+// unlike the folder calls, which enter a new profile only as they make it and
+// go on without it when the registry cannot be written, this fails (nullopt,
+// the last error set) unless both are in place.
+std::optional<std::filesystem::path> EnsureAccountProfile();
 
 }  // namespace platform
 
