@@ -49,11 +49,11 @@ BOOL CopyDevModeLimited(const DEVMODEW* source, const DEVMODEW* reference, DEVMO
   const DEVMODEW& by_size = reference->dmSize <= source->dmSize ? *reference : *source;
   const DEVMODEW& by_extra = reference->dmDriverExtra <= source->dmDriverExtra ? *reference : *source;
   // Read all four before writing: the destination may be the reference itself.
-  const WORD spec_version = by_size.dmSpecVersion;
+  const WORD format_version = by_size.dmSpecVersion;
   const WORD size = by_size.dmSize;
   const WORD driver_version = by_extra.dmDriverVersion;
   const WORD extra = by_extra.dmDriverExtra;
-  destination->dmSpecVersion = spec_version;
+  destination->dmSpecVersion = format_version;
   destination->dmSize = size;
   destination->dmDriverVersion = driver_version;
   destination->dmDriverExtra = extra;

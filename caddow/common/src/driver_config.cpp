@@ -126,6 +126,7 @@ BOOL GetProfileIniPath(LONG profile_index, LPWSTR out_path) {
 UINT GetCitrixMode() { return VantorInt(u"Citrix", u"FCitrix", 0); }
 UINT GetUIOther() { return VantorInt(u"UI", u"Other", 0); }
 UINT GetMultiDeviceCount() { return VantorInt(u"MultiDevice", u"Count", 0); }
+UINT GetMultiDeviceDefault() { return VantorInt(u"MultiDevice", u"Default", 0); }
 
 bool UseRemoteSessionMode(LONG per_document_flag) {
   if (GetUIOther() != 0) return per_document_flag != 0;
@@ -206,7 +207,8 @@ BOOL GetProfileUIFlag(LONG profile_index, LPCWSTR key) {
 
 INT GetProfileFunctionInt(LONG profile_index, LPCWSTR key, INT default_value) {
   if (!key) return default_value;
-  return static_cast<INT>(GetPrivateProfileIntW(u"Function", key, default_value, ProfileIniPath(profile_index).c_str()));
+  const std::u16string ini = ProfileIniPath(profile_index);
+  return static_cast<INT>(GetPrivateProfileIntW(u"Function", key, default_value, ini.c_str()));
 }
 
 void SanitizeFileName(LPWSTR text) {

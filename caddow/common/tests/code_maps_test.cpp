@@ -61,7 +61,9 @@ TEST(CodeMaps, CodesRoundTripThroughTheirIndexes) {
     EXPECT_EQ(CodeToIndex(kCodeKindPaper, IndexToCode(kIndexKindDmPaper, row)), row);
     EXPECT_EQ(GetPaperIndex(IndexToCode(kIndexKindOwnPaper, row)), static_cast<std::size_t>(row));
   }
-  for (LONG index = 0; index < 8; ++index) EXPECT_EQ(CodeToIndex(kCodeKindSource, IndexToCode(kIndexKindBin, index)), index);
+  for (LONG index = 0; index < 8; ++index) {
+    EXPECT_EQ(CodeToIndex(kCodeKindSource, IndexToCode(kIndexKindBin, index)), index);
+  }
   for (LONG index = 0; index < 5; ++index) {
     EXPECT_EQ(CodeToIndex(kCodeKindCodeB, IndexToCode(kIndexKindCodeB, index)), index);
   }

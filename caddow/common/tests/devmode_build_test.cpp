@@ -95,7 +95,8 @@ TEST(DevModeFromSettings, ClampsTheHeaderIndexesIntoTheStandardPart) {
     test::PutLong(&settings, c.offset, c.value);
     DRVDEVMODE devmode;
     DevModeFromSettings(devmode, &settings);
-    const LONG actual = c.dm_offset < 220 ? test::GetShort(&devmode, c.dm_offset) : test::GetLong(&devmode, c.dm_offset);
+    const LONG actual =
+        c.dm_offset < 220 ? test::GetShort(&devmode, c.dm_offset) : test::GetLong(&devmode, c.dm_offset);
     EXPECT_EQ(actual, c.dm_value);
   }
 }

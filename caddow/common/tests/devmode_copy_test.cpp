@@ -14,10 +14,10 @@ namespace {
 
 // A DEVMODE of the given sizes in a buffer of exactly dmSize + dmDriverExtra
 // bytes, every byte set to `fill`, then its header written.
-std::vector<BYTE> MakeRecord(WORD size, WORD extra, BYTE fill, WORD spec = 0x401, WORD version = 0x400) {
+std::vector<BYTE> MakeRecord(WORD size, WORD extra, BYTE fill, WORD format_version = 0x401, WORD version = 0x400) {
   std::vector<BYTE> bytes(static_cast<std::size_t>(size) + extra, fill);
   auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
-  dm->dmSpecVersion = spec;
+  dm->dmSpecVersion = format_version;
   dm->dmDriverVersion = version;
   dm->dmSize = size;
   dm->dmDriverExtra = extra;
@@ -44,7 +44,7 @@ TEST(CopyDevMode, CopiesTheSmallerPartsAndKeepsTheDestinationsSizes) {
     auto dest = MakeRecord(c.dest_size, c.dest_extra, 0x00, 0x320, 0x350);
     EXPECT_EQ(CopyDevMode(*AsDevMode(source), *AsDevMode(dest)), c.copied);
     const DEVMODEW& d = *AsDevMode(dest);
-    EXPECT_EQ(d.dmSpecVersion, 0x401) << "the source's spec version comes along";
+    EXPECT_EQ(d.dmSpecVersion, 0x401) << "the source's dmSpecVersion comes along";
     EXPECT_EQ(d.dmDriverVersion, 0x350);
     EXPECT_EQ(d.dmSize, c.dest_size);
     EXPECT_EQ(d.dmDriverExtra, c.dest_extra);

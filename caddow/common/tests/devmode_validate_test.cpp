@@ -51,7 +51,9 @@ void RunCases(const std::vector<ValidationCase>& cases) {
     auto devmode = test::MakeDefaultDevMode();
     for (const auto& write : c.writes) Put(*devmode, write);
     EXPECT_EQ(ValidateDevMode(*devmode), c.result);
-    for (const auto& expect : c.expect) EXPECT_EQ(Get(*devmode, expect.offset), expect.value) << "offset " << expect.offset;
+    for (const auto& expect : c.expect) {
+      EXPECT_EQ(Get(*devmode, expect.offset), expect.value) << "offset " << expect.offset;
+    }
   }
 }
 
@@ -62,7 +64,7 @@ TEST(ValidateDevMode, RefusesRecordsThatAreNotTheDriversAndChangesNothing) {
       {"dmSize above 220 is not searched for a private part", {{68, 224}, {76, 7}}, {{76, 7}}, FALSE},
       {"dmDriverExtra below 4876", {{70, 4875}, {76, 7}}, {{76, 7}}, FALSE},
       {"driver version 0x300", {{66, 0x300}, {76, 7}}, {{76, 7}}, FALSE},
-      {"spec version 0x400", {{64, 0x400}, {76, 7}}, {{76, 7}}, FALSE},
+      {"dmSpecVersion 0x400", {{64, 0x400}, {76, 7}}, {{76, 7}}, FALSE},
       {"driver version 0x500 is accepted", {{66, 0x500}, {76, 7}}, {{76, 1}, {66, 0x500}}, TRUE},
       {"a larger dmDriverExtra is accepted", {{70, 5000}}, {}, TRUE},
   });

@@ -73,7 +73,7 @@ TEST(DriverConfig, ProfileReadersUseTheProfilesOwnIni) {
 TEST(DriverConfig, MultiDeviceStringsAndResources) {
   test::SettingsEnvironment environment;
   environment.WriteVantorIni(
-      "[MultiDevice]\r\nCount=2\r\nProfile1=Dev1.ini\r\nResource1=Missing.dll\r\nResource2=../x.dll\r\n"
+      "[MultiDevice]\r\nCount=2\r\nDefault=2\r\nProfile1=Dev1.ini\r\nResource1=Missing.dll\r\nResource2=../x.dll\r\n"
       "Resource3=Res3.dll\r\n");
   WCHAR text[64];
   EXPECT_TRUE(GetMultiDeviceString(0, u"Profile", text, 64));
@@ -84,6 +84,7 @@ TEST(DriverConfig, MultiDeviceStringsAndResources) {
   EXPECT_EQ(text[0], u'\0');
   EXPECT_FALSE(GetMultiDeviceString(-1, u"Profile", text, 64));
   EXPECT_EQ(GetMultiDeviceCount(), 2u);
+  EXPECT_EQ(GetMultiDeviceDefault(), 2u);
 
   EXPECT_EQ(LoadProfileResource(0), nullptr) << "the library is not there";
   EXPECT_EQ(LoadProfileResource(1), nullptr) << "a path out of the folder";
@@ -96,6 +97,7 @@ TEST(DriverConfig, VantorIniKeysAndTheirDefaults) {
   EXPECT_EQ(GetCitrixMode(), 0u);
   EXPECT_EQ(GetUIOther(), 0u);
   EXPECT_EQ(GetMultiDeviceCount(), 0u);
+  EXPECT_EQ(GetMultiDeviceDefault(), 0u);
   EXPECT_EQ(GetHelpFont(), u"");
   EXPECT_EQ(GetNotBlankPaperPrinting(), 0);
   EXPECT_EQ(GetDeviceOptionDefault(u"Cassette2"), 0);
@@ -195,7 +197,8 @@ TEST(DriverConfig, ModelListMatchesPrefixesIgnoringCase) {
 
 TEST(DriverConfig, ModelListIsReadUpTo2047Characters) {
   test::SettingsEnvironment environment;
-  // The one matching item starts at character 2046: only "N" of it is read... and that matches "N..." models.
+  // The list is cut after 2047 characters, in the middle of its last item:
+  // what is left of it, "N", matches every model that starts with N.
   std::string list = std::string(2045, 'x') + ",NV-7";
   environment.WriteVantorIni("[OptionalFunction]\r\nIsSystemVersion6=" + list + "\r\n");
   EXPECT_TRUE(IsModelInList(u"NZ-1")) << "the cut list ends in the item \"N\"";

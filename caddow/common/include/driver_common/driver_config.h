@@ -51,6 +51,9 @@ BOOL GetProfileIniPath(LONG profile_index, LPWSTR out_path);
 UINT GetCitrixMode();
 UINT GetUIOther();
 UINT GetMultiDeviceCount();
+// [MultiDevice] Default: the 1-based default profile (0 = none); printer
+// initialization makes Default-1 the queue's profile when it is above 0.
+UINT GetMultiDeviceDefault();
 
 // Whether the remote-session mode applies to a document: with [UI] Other
 // set, its own per-document flag (DRVUSERINFO.RemoteSession) decides,
