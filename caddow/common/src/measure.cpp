@@ -1,0 +1,9 @@
+#include "driver_common/measure.h"
+
+#include "platform/profile.h"
+
+namespace driver_common {
+
+BOOL IsUSMeasure() { return GetProfileIntW(u"intl", u"iMeasure", 1) == 1 ? TRUE : FALSE; }
+
+}  // namespace driver_common
