@@ -73,7 +73,8 @@ class RecordPacker {
 };
 
 // Runs `pack(RecordPacker&)` for `count` records of `record_size` bytes
-// under the two-call protocol and sets *pcbNeeded. TRUE when written; FALSE
+// under the two-call protocol and sets *pcbNeeded. TRUE when written (or
+// when there is nothing to write); FALSE
 // with ERROR_INSUFFICIENT_BUFFER when the buffer is short, or with
 // ERROR_INVALID_USER_BUFFER for a null buffer of nonzero size.
 template <typename Pack>
@@ -90,6 +91,8 @@ BOOL PackRecords(std::size_t count, std::size_t record_size, LPBYTE buffer, DWOR
     SetLastError(ERROR_INVALID_USER_BUFFER);
     return FALSE;
   }
+  // Nothing to return (an empty list) needs no buffer.
+  if (measure.used() == 0) return TRUE;
   if (!buffer || buffer_size < measure.used()) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;

@@ -28,7 +28,7 @@ DWORD GetData(HANDLE printer, std::u16string_view key, std::u16string_view name,
   if (code != ERROR_SUCCESS) return code;
   *needed = static_cast<DWORD>(row.data.size());
   if (type) *type = row.type;
-  if (!data || size < row.data.size()) return ERROR_MORE_DATA;
+  if (size < row.data.size() || (!data && !row.data.empty())) return ERROR_MORE_DATA;
   if (!row.data.empty()) std::memcpy(data, row.data.data(), row.data.size());
   return ERROR_SUCCESS;
 }
