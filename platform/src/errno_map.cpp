@@ -33,6 +33,9 @@ DWORD Win32ErrorFromErrno(int err) {
     case EXDEV: return ERROR_NOT_SAME_DEVICE;
     case EPIPE: return ERROR_NO_DATA;
     case ECONNRESET: return ERROR_BROKEN_PIPE;
+    case ECONNREFUSED: return ERROR_CONNECTION_REFUSED;
+    case EHOSTUNREACH: return ERROR_HOST_UNREACHABLE;
+    case ENETUNREACH: return ERROR_NETWORK_UNREACHABLE;
     case ETIMEDOUT: return ERROR_TIMEOUT;
     case EBUSY: return ERROR_BUSY;
     case EIO: return ERROR_WRITE_FAULT;

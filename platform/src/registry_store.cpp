@@ -1,41 +1,14 @@
 #include "registry_store.h"
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <random>
-#include <thread>
-#include <vector>
 
 namespace platform::internal::registry {
-namespace {
 
-// SQLite's primary result codes and what a registry call reports for them.
-struct SqliteError {
-  int sqlite;
-  DWORD win32;
-};
-constexpr SqliteError kSqliteErrors[] = {
-    {SQLITE_OK, ERROR_SUCCESS},
-    {SQLITE_NOMEM, ERROR_NOT_ENOUGH_MEMORY},
-    {SQLITE_BUSY, ERROR_BUSY},
-    {SQLITE_LOCKED, ERROR_BUSY},
-    {SQLITE_FULL, ERROR_DISK_FULL},
-    {SQLITE_READONLY, ERROR_ACCESS_DENIED},
-    {SQLITE_PERM, ERROR_ACCESS_DENIED},
-    {SQLITE_AUTH, ERROR_ACCESS_DENIED},
-    {SQLITE_CANTOPEN, ERROR_CANTOPEN},
-    {SQLITE_CORRUPT, ERROR_BADDB},
-    {SQLITE_NOTADB, ERROR_BADDB},
-    {SQLITE_FORMAT, ERROR_BADDB},
-    {SQLITE_TOOBIG, ERROR_INVALID_PARAMETER},
-    {SQLITE_IOERR, ERROR_REGISTRY_IO_FAILED},
-};
+using sqlite::Statement;
+
+namespace {
 
 constexpr int kSchemaVersion = 1;
 
@@ -117,13 +90,7 @@ std::int64_t RandomInstance() {
 
 }  // namespace
 
-DWORD Win32ErrorFromSqlite(int rc) {
-  int primary = rc & 0xFF;
-  for (const SqliteError& e : kSqliteErrors) {
-    if (e.sqlite == primary) return e.win32;
-  }
-  return ERROR_REGISTRY_IO_FAILED;
-}
+DWORD Win32ErrorFromSqlite(int rc) { return sqlite::Win32ErrorFromSqlite(rc, ERROR_REGISTRY_IO_FAILED); }
 
 std::int64_t FileTimeNow() {
   // 1601-01-01 to 1970-01-01 in 100 ns ticks.
@@ -132,174 +99,26 @@ std::int64_t FileTimeNow() {
   return kEpochDifference + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
 }
 
-// A cached statement in use: binds, steps, reads columns, and resets itself
-// when it goes out of scope so the connection's cache can hand it out again.
-class Store::Statement {
- public:
-  Statement(Store& store, const char* sql) { code_ = store.Prepare(sql, &stmt_); }
-  ~Statement() {
-    if (stmt_) {
-      sqlite3_reset(stmt_);
-      sqlite3_clear_bindings(stmt_);
-    }
-  }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  void Bind(int index, std::int64_t value) { Check(stmt_ ? sqlite3_bind_int64(stmt_, index, value) : SQLITE_OK); }
-  // The bytes must outlive the statement's use; an empty range binds an
-  // empty blob, never NULL.
-  void Bind(int index, std::span<const BYTE> bytes) {
-    if (!stmt_) return;
-    Check(bytes.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
-                        : sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_STATIC));
-  }
-
-  // Steps once: true with a row, false at the end or on failure (see status()).
-  bool Step() {
-    if (code_ != ERROR_SUCCESS) return false;
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) code_ = Win32ErrorFromSqlite(rc);
-    return false;
-  }
-  // Runs a statement that returns no rows.
-  DWORD Run() {
-    while (Step()) {
-    }
-    return code_;
-  }
-  DWORD status() const { return code_; }
-
-  std::int64_t Integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-  std::span<const BYTE> Bytes(int column) const {
-    // sqlite3_column_blob before sqlite3_column_bytes: the documented order.
-    const void* data = sqlite3_column_blob(stmt_, column);
-    int size = sqlite3_column_bytes(stmt_, column);
-    if (!data || size <= 0) return {};
-    return {static_cast<const BYTE*>(data), static_cast<std::size_t>(size)};
-  }
-
- private:
-  void Check(int rc) {
-    if (rc != SQLITE_OK && code_ == ERROR_SUCCESS) code_ = Win32ErrorFromSqlite(rc);
-  }
-  sqlite3_stmt* stmt_ = nullptr;
-  DWORD code_ = ERROR_SUCCESS;
-};
-
 // ---------------------------------------------------------------------------
-// The thread's connections.
-
-class StoreCache {
- public:
-  DWORD Get(const std::filesystem::path& path, Store** out) {
-    pid_t pid = ::getpid();
-    struct stat st {};
-    bool exists = ::lstat(path.c_str(), &st) == 0;
-
-    // A forked child must not touch its parent's connections: closing one
-    // could checkpoint and drop a WAL file the parent still uses.
-    for (auto& store : stores_) {
-      if (store->pid_ != pid) store->Abandon();
-    }
-    std::erase_if(stores_, [](const auto& store) { return store->db_ == nullptr; });
-
-    auto same_file = [&](const std::unique_ptr<Store>& store) {
-      return store->path_ == path && exists && store->device_ == st.st_dev && store->inode_ == st.st_ino;
-    };
-    if (auto it = std::find_if(stores_.begin(), stores_.end(), same_file); it != stores_.end()) {
-      std::rotate(stores_.begin(), it, it + 1);
-      *out = stores_.front().get();
-      return ERROR_SUCCESS;
-    }
-
-    // The file at this path is not the one a cached connection has open.
-    std::erase_if(stores_, [&](const auto& store) { return store->path_ == path; });
-    std::unique_ptr<Store> store(new Store);
-    if (DWORD code = store->Open(path); code != ERROR_SUCCESS) return code;
-    stores_.insert(stores_.begin(), std::move(store));
-    if (stores_.size() > kStoresPerThread) stores_.pop_back();
-    *out = stores_.front().get();
-    return ERROR_SUCCESS;
-  }
-
- private:
-  std::vector<std::unique_ptr<Store>> stores_;  // most recently used first
-};
+// The thread's connections, and opening and setting up a database.
 
 namespace {
-thread_local StoreCache t_stores;
+thread_local sqlite::ThreadConnections<Store, kStoresPerThread> t_stores;
 }  // namespace
 
-DWORD Store::ForDatabase(const std::filesystem::path& path, Store** store) {
-  *store = nullptr;
-  return t_stores.Get(path, store);
-}
+DWORD Store::ForDatabase(const std::filesystem::path& path, Store** store) { return t_stores.Get(path, store); }
 
-// ---------------------------------------------------------------------------
-// Opening and setting up a database.
-
-Store::~Store() {
-  if (!db_) return;
-  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
-  sqlite3_close_v2(db_);
-}
-
-void Store::Abandon() {
-  db_ = nullptr;
-  statements_.clear();
-}
-
-DWORD Store::Open(const std::filesystem::path& path) {
-  path_ = path;
-  pid_ = ::getpid();
-  // NOFOLLOW: a registry.db that is a symbolic link is refused rather than
-  // followed to a file someone else chose.
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    return Win32ErrorFromSqlite(rc);
-  }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-
-  // synchronous=NORMAL keeps every commit atomic; a power cut may lose the
-  // last commits, as Windows loses registry writes not yet flushed.
-  if (DWORD code = EnterWalMode(); code != ERROR_SUCCESS) return code;
-  if (DWORD code = Execute("PRAGMA synchronous=NORMAL"); code != ERROR_SUCCESS) return code;
-  if (DWORD code = SetUpSchema(); code != ERROR_SUCCESS) return code;
-
+DWORD Store::OpenNew(const std::filesystem::path& path, std::unique_ptr<Store>* out) {
+  std::unique_ptr<Store> store(new Store);
+  if (DWORD code = store->OpenFile(path, kBusyTimeoutMs); code != ERROR_SUCCESS) return code;
+  if (DWORD code = store->SetUpSchema(); code != ERROR_SUCCESS) return code;
   {
-    Statement select(*this, kSelectInstance);
-    if (!select.Step()) return select.status() != ERROR_SUCCESS ? select.status() : ERROR_BADDB;
-    instance_ = select.Integer(0);
+    Statement select(*store, kSelectInstance);
+    if (!select.Step()) return select.NoRow(ERROR_BADDB);
+    store->instance_ = select.Integer(0);
   }
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return ERROR_CANTOPEN;
-  device_ = st.st_dev;
-  inode_ = st.st_ino;
+  *out = std::move(store);
   return ERROR_SUCCESS;
-}
-
-// WAL lets readers and one writer work at once across processes. Switching a
-// new database to it needs the file to itself, and SQLite answers SQLITE_BUSY
-// at once, without its busy handler, while another connection switches the
-// same file: so the switch is retried for as long as a busy wait would last.
-DWORD Store::EnterWalMode() {
-  constexpr char kSetWal[] = "PRAGMA journal_mode=WAL";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-  while (true) {
-    Statement wal(*this, kSetWal);
-    if (wal.Step()) {
-      auto mode = wal.Bytes(0);
-      return mode.size() == 3 && std::memcmp(mode.data(), "wal", 3) == 0 ? ERROR_SUCCESS : ERROR_CANTOPEN;
-    }
-    if (wal.status() != ERROR_BUSY) return wal.status() != ERROR_SUCCESS ? wal.status() : ERROR_CANTOPEN;
-    if (std::chrono::steady_clock::now() > deadline) return ERROR_BUSY;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
 }
 
 DWORD Store::SetUpSchema() {
@@ -340,43 +159,6 @@ DWORD Store::SetUpSchema() {
   return transaction.Commit();
 }
 
-DWORD Store::Execute(const char* sql) {
-  return Win32ErrorFromSqlite(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
-}
-
-DWORD Store::Prepare(const char* sql, sqlite3_stmt** stmt) {
-  *stmt = nullptr;
-  if (auto it = statements_.find(sql); it != statements_.end()) {
-    *stmt = it->second;
-    return ERROR_SUCCESS;
-  }
-  int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_finalize(*stmt);
-    *stmt = nullptr;
-    return Win32ErrorFromSqlite(rc);
-  }
-  statements_.emplace(sql, *stmt);
-  return ERROR_SUCCESS;
-}
-
-// ---------------------------------------------------------------------------
-// Transactions.
-
-DWORD Store::BeginRead() { return Execute("BEGIN DEFERRED"); }
-
-DWORD Store::BeginWrite() { return Execute("BEGIN IMMEDIATE"); }
-
-DWORD Store::Commit() {
-  DWORD code = Execute("COMMIT");
-  if (code != ERROR_SUCCESS) Rollback();
-  return code;
-}
-
-void Store::Rollback() {
-  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
 // ---------------------------------------------------------------------------
 // Keys.
 
@@ -412,7 +194,7 @@ DWORD Store::CreateSubkey(KeyId parent, std::u16string_view name, KeyId* key) {
   insert.Bind(3, fold);
   insert.Bind(4, FileTimeNow());
   if (DWORD code = insert.Run(); code != ERROR_SUCCESS) return code;
-  *key = sqlite3_last_insert_rowid(db_);
+  *key = LastInsertRowId();
   return ERROR_SUCCESS;
 }
 
@@ -533,7 +315,7 @@ DWORD Store::DeleteValue(KeyId key, std::u16string_view name) {
   remove.Bind(1, key);
   remove.Bind(2, fold);
   if (DWORD code = remove.Run(); code != ERROR_SUCCESS) return code;
-  return sqlite3_changes(db_) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  return Changes() > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace platform::internal::registry

@@ -10,27 +10,22 @@
 // mode with a busy timeout, so several processes read and write it at once;
 // every change is one transaction, so a crash leaves each value whole.
 //
-// A Store is one connection, owned by one thread: each thread keeps its own
-// small cache of them, keyed by the database file, and opens a new one when
-// the file at that path is no longer the one it opened (a new machine root,
-// a removed and recreated database). Connections are never carried across
-// fork(): a child drops its parent's without closing them.
+// A Store is one connection (sqlite_connection.h), owned by one thread: each
+// thread keeps its own small cache of them, keyed by the database file.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/last_error.h"
 #include "registry_names.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "sqlite_connection.h"
 
 namespace platform::internal::registry {
 
@@ -70,27 +65,19 @@ DWORD Win32ErrorFromSqlite(int rc);
 // Now, in FILETIME ticks (100 ns since 1601-01-01 UTC).
 std::int64_t FileTimeNow();
 
-class Store {
+// Rolls back on scope exit unless committed.
+using Transaction = sqlite::Transaction;
+
+class Store : public sqlite::Connection {
  public:
   // This thread's store for the database at `path`, opened and set up on
   // first use. The pointer stays valid until the thread's next ForDatabase.
   static DWORD ForDatabase(const std::filesystem::path& path, Store** store);
-
-  ~Store();
-  Store(const Store&) = delete;
-  Store& operator=(const Store&) = delete;
+  // Opens and sets up a new connection (the thread cache's factory).
+  static DWORD OpenNew(const std::filesystem::path& path, std::unique_ptr<Store>* out);
 
   // The database's identity, chosen at random when it was made.
   std::int64_t instance() const { return instance_; }
-
-  // Transactions. A read sees one snapshot; a write holds the database's
-  // write lock from its start (BEGIN IMMEDIATE), so it never deadlocks with
-  // another writer halfway through.
-  DWORD BeginRead();
-  DWORD BeginWrite();
-  // A commit that fails rolls back.
-  DWORD Commit();
-  void Rollback();
 
   // ERROR_KEY_DELETED when the key is gone.
   DWORD CheckKey(KeyId key);
@@ -121,51 +108,10 @@ class Store {
   DWORD GetInfo(KeyId key, KeyInfo* info);
 
  private:
-  friend class StoreCache;
-  class Statement;
-
-  Store() = default;
-  DWORD Open(const std::filesystem::path& path);
-  DWORD EnterWalMode();
+  Store() : sqlite::Connection(ERROR_REGISTRY_IO_FAILED) {}
   DWORD SetUpSchema();
-  DWORD Execute(const char* sql);
-  DWORD Prepare(const char* sql, sqlite3_stmt** stmt);
-  // Forgets the connection without closing it (in a child after fork).
-  void Abandon();
 
-  std::filesystem::path path_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
-  pid_t pid_ = 0;
-  sqlite3* db_ = nullptr;
   std::int64_t instance_ = 0;
-  std::unordered_map<const char*, sqlite3_stmt*> statements_;
-};
-
-// Rolls back on scope exit unless committed.
-class Transaction {
- public:
-  explicit Transaction(Store& store) : store_(store) {}
-  ~Transaction() {
-    if (open_) store_.Rollback();
-  }
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-
-  DWORD BeginRead() { return Started(store_.BeginRead()); }
-  DWORD BeginWrite() { return Started(store_.BeginWrite()); }
-  DWORD Commit() {
-    open_ = false;
-    return store_.Commit();
-  }
-
- private:
-  DWORD Started(DWORD code) {
-    open_ = code == ERROR_SUCCESS;
-    return code;
-  }
-  Store& store_;
-  bool open_ = false;
 };
 
 }  // namespace platform::internal::registry

@@ -20,7 +20,19 @@ inline constexpr char kAccountEnvironment[] = "NORVANE_ACCOUNT";
 
 // Makes this process the local system account (true) or its POSIX user (false).
 void SetLocalSystemAccount(bool is_system);
+// The calling thread's account: the thread's own override if it has one
+// (SetThreadAccount), else the process's.
 bool IsLocalSystemAccount();
+
+// A thread may act as another account than its process, as a spooler thread
+// does between RevertToPrinterSelf and ImpersonatePrinterClient.
+//   kProcess      the process's account (no override)
+//   kLocalSystem  the local system account
+//   kPosixUser    the process's POSIX user, even in a system-account process
+enum class ThreadAccount : int { kProcess, kLocalSystem, kPosixUser };
+// Sets the calling thread's override and returns the one it replaces.
+ThreadAccount SetThreadAccount(ThreadAccount account);
+ThreadAccount GetThreadAccount();
 
 // The account's user name: "SYSTEM" for the system account, else the POSIX user.
 std::u16string CurrentAccountName();
