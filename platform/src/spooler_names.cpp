@@ -36,15 +36,16 @@ void AppendCodePoint(std::u16string& out, char32_t cp) {
   out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
 }
 
-// The local part of a name: what follows \\<this computer>\ , or the whole
-// name. nullopt when the name names another server.
-struct Local {
+// A name cut at its server: for \\server\rest the server, whether it is
+// another computer than this one, and what follows its backslash (if
+// anything does); a name without a server is all rest.
+struct ServerSplit {
   bool remote;
   std::u16string_view server;
   std::u16string_view rest;
   bool has_rest;
 };
-Local SplitServer(std::u16string_view name) {
+ServerSplit SplitServer(std::u16string_view name) {
   if (!name.starts_with(u"\\\\")) return {false, {}, name, true};
   std::u16string_view after = name.substr(2);
   std::size_t slash = after.find(u'\\');
@@ -95,7 +96,7 @@ std::optional<ParsedName> ParsePrinterName(std::u16string_view name) {
   }
   if (name.empty()) return ParsedName{NameKind::kServer, {}};
 
-  Local local = SplitServer(name);
+  ServerSplit local = SplitServer(name);
   if (local.remote) {
     // Another server: only its printers are known here, as connections.
     if (local.server.empty() || !local.has_rest || local.rest.empty() || local.rest.starts_with(u',')) {

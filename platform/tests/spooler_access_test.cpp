@@ -172,6 +172,7 @@ TEST_F(AccessTest, AnOrdinaryUserMayNotAdministerTheServer) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   }
   EXPECT_TRUE(Opens(SERVER_ACCESS_ENUMERATE, u""));
+  EXPECT_TRUE(Opens(READ_CONTROL, u",XcvPort FILE:")) << "the address lookup's XCV open works for users";
   EXPECT_EQ(ReadDacl().size(), 4u) << "Everyone may read the descriptor";
 }
 

@@ -314,7 +314,9 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 // AddPrinterW adds a queue (level 2) and returns a handle to it with
 // PRINTER_ALL_ACCESS. pPrinterName, pPortName and pDriverName are needed;
 // the default DEVMODE is copied whole (dmSize + dmDriverExtra bytes). A
-// non-empty pServerName makes a printer connection \\server\name. The driver's
+// non-empty pServerName makes a printer connection \\server\name. A new
+// printer always gets the default descriptor (pSecurityDescriptor is not
+// read: its length cannot be checked; SetNamedSecurityInfoW changes it). The driver's
 // configuration file gets DrvPrinterEvent(PRINTER_EVENT_INITIALIZE, or
 // PRINTER_EVENT_ADD_CONNECTION for a connection) once the printer exists.
 // Failures: ERROR_PRINTER_ALREADY_EXISTS, ERROR_UNKNOWN_PRINTER_DRIVER,
