@@ -61,7 +61,7 @@ std::u16string VantorString(LPCWSTR section, LPCWSTR key, DWORD chars) {
   return value;
 }
 
-std::u16string Decimal(LONG value) { return platform::Utf8ToUtf16(std::to_string(value)); }
+std::u16string Decimal(long long value) { return platform::Utf8ToUtf16(std::to_string(value)); }
 
 // A file name from the configuration that is to be found in the plug-in's folder.
 bool IsPlainFileName(std::u16string_view name) {
@@ -71,7 +71,9 @@ bool IsPlainFileName(std::u16string_view name) {
 // The [MultiDevice] key of a profile, or empty.
 std::u16string MultiDeviceValue(LONG profile_index, std::u16string_view prefix, DWORD chars) {
   if (profile_index < 0) return {};
-  std::u16string key = std::u16string(prefix) + Decimal(profile_index + 1);
+  // The index comes from printer data: its successor is formed in 64 bits so
+  // that the largest LONG still names a key instead of overflowing.
+  std::u16string key = std::u16string(prefix) + Decimal(static_cast<long long>(profile_index) + 1);
   return VantorString(u"MultiDevice", key.c_str(), chars);
 }
 

@@ -44,10 +44,12 @@ TEST(DriverConfig, ProfileIniIsNamedByMultiDeviceWithinThePluginFolder) {
       {2, "Vantor.ini"},                    // Profile3 names a path outside the folder
       {3, "Dev4.ini"},                      // no Count check for the INI path
       {-1, "Vantor.ini"},
+      {0x7FFFFFFF, "Last.ini"},             // the largest index names Profile2147483648
   };
   test::SettingsEnvironment environment;
   environment.WriteVantorIni(
-      "[MultiDevice]\r\nCount=2\r\nProfile1=Dev1.ini\r\nProfile2=\r\nProfile3=../etc/x.ini\r\nProfile4=Dev4.ini\r\n");
+      "[MultiDevice]\r\nCount=2\r\nProfile1=Dev1.ini\r\nProfile2=\r\nProfile3=../etc/x.ini\r\nProfile4=Dev4.ini\r\n"
+      "Profile2147483648=Last.ini\r\n");
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.index);
     EXPECT_EQ(ProfileIniPath(c.index), Plugin(environment, c.file));
