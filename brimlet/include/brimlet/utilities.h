@@ -56,6 +56,28 @@ BRIMLET_API int WINAPI UTF8toUTF16(LPCSTR in, LPWSTR out, int out_chars);
 // that cannot be read); the module or null.
 BRIMLET_API HMODULE WINAPI LoadLibraryMyF(LPCWSTR file_name);
 
+// ---- Printers ----
+
+// The folder of the printer's driver file, with a trailing separator, into
+// `out` (260 characters, cleared first); TRUE on success.
+BRIMLET_API BOOL WINAPI pridrvGetPrinterDriverFolder(LPCWSTR printer_name, LPWSTR out);
+// Loads a library from the printer driver's folder; from the system folder
+// when that folder cannot be had; by the bare name when neither is known.
+BRIMLET_API HMODULE WINAPI pridrvLoadLibrary(LPCWSTR printer_name, LPCWSTR file_name);
+// Reads the printer-data value `value_name` (any type) into `out` and puts a
+// zero character behind it. The output is taken to be 128 bytes (the field
+// its callers read it into): its first 64 bytes are cleared first, and a
+// value that would not fit with its zero character is refused (FALSE).
+BRIMLET_API BOOL WINAPI pridrvGetPrinterGUID(LPCWSTR printer_name, LPCWSTR value_name, LPBYTE out);
+inline constexpr DWORD kPrinterValueOutputBytes = 128;
+
+// ---- Access grant ----
+
+// Gives `account_name` the rights `access` on an object: object ID 0 is a
+// file or folder on an NTFS volume, 1 a printer. TRUE when the rights were
+// given. EVERYONE (any case) is the world group, whatever the system's language.
+BRIMLET_API BOOL WINAPI ModSec(LPCWSTR object_name, LPCWSTR account_name, DWORD access, DWORD object_id);
+
 // ---- RC4 ----
 
 // RC4 encryption of `data` (at most 32 bytes, without terminator) with a key

@@ -1,0 +1,123 @@
+#include "driver_common/auth_bridges.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "driver_common/driver_config.h"
+#include "driver_common/password_field.h"
+#include "driver_common/printer_config.h"
+#include "driver_common/printer_handle.h"
+#include "driver_common/scoped_library.h"
+#include "platform/spooler.h"
+#include "platform/unicode.h"
+
+namespace driver_common {
+namespace {
+
+constexpr char16_t kAuthLibrary[] = u"Pellamy.dll";
+constexpr DWORD kRequestFlags = 7;
+constexpr DWORD kPasswordBytes = 72;  // the user block's password field
+
+std::u16string_view FieldText(std::span<const WCHAR> field) {
+  std::u16string_view text(field.data(), field.size());
+  return text.substr(0, std::min(text.find(u'\0'), text.size()));
+}
+
+// The extended request for a printer that opens and has a device profile;
+// false sends the caller to the plain export.
+bool BuildProfileRequest(LPCWSTR printer_name, AUTHENTICATE_EX* request) {
+  ScopedPrinter printer(printer_name, PRINTER_ACCESS_USE);
+  if (!printer.is_open()) return false;
+  int profile = GetProfileIndex(printer.get());
+  if (profile < 0) return false;
+  *request = AUTHENTICATE_EX{};
+  request->dwFlags = kRequestFlags;
+  request->pPrinterName = printer_name;
+  request->wAddressKinds = static_cast<WORD>(GetProfileFunctionInt(profile, u"Protocol", 7));
+  request->wSSLDisabled = static_cast<WORD>(GetProfileFunctionInt(profile, u"SSL", 0));
+  return true;
+}
+
+// Asks the library for the password of the block's user and seals it into
+// the block's field. The result is the password call's.
+BOOL FetchSealedPassword(PFN_GetUserPasswordW get_password, LPCWSTR printer_name, DRVUSERINFO* user) {
+  WCHAR clear[kPasswordBytes / sizeof(WCHAR)] = {};
+  DWORD needed = 0;
+  BOOL got = get_password(printer_name, user->User.UserName, clear, kPasswordBytes, &needed);
+  std::fill(std::begin(user->Password), std::end(user->Password), u'\0');
+  if (got) {
+    SealPasswordField(FieldText(user->User.UserName), FieldText(clear), user->Password);
+  }
+  WipeText(clear);
+  return got;
+}
+
+}  // namespace
+
+BOOL GetAuthUserInfo(LPCWSTR printer_name, DRVUSERINFO* user) {
+  if (user == nullptr) return FALSE;
+  ScopedLibrary library(kAuthLibrary);
+  auto get_user = library.Bind<PFN_GetAuthenticationUserInfoW>("GetAuthenticationUserInfoW");
+  auto get_password = library.Bind<PFN_GetUserPasswordW>("GetUserPasswordW");
+  if (get_user == nullptr || get_password == nullptr) return FALSE;
+  if (!get_user(printer_name, &user->User)) return FALSE;
+  return FetchSealedPassword(get_password, printer_name, user);
+}
+
+BOOL IsAuthSupportedPrinter(LPCWSTR printer_name) {
+  ScopedLibrary library(kAuthLibrary);
+  auto supported_ex = library.Bind<PFN_IsSupportedPrinterEx>("IsSupportedPrinterExW");
+  auto supported = library.Bind<PFN_IsSupportedPrinterW>("IsSupportedPrinterW");
+  AUTHENTICATE_EX request;
+  if (supported_ex != nullptr && BuildProfileRequest(printer_name, &request)) return supported_ex(&request);
+  if (supported == nullptr) return FALSE;
+  return supported(printer_name);
+}
+
+BOOL OpenAuthDialog(HWND owner, LPCWSTR printer_name, DRVUSERINFO* user) {
+  ScopedLibrary library(kAuthLibrary);
+  auto get_password = library.Bind<PFN_GetUserPasswordW>("GetUserPasswordW");
+  if (get_password == nullptr || user == nullptr) return FALSE;
+  auto dialog_ex = library.Bind<PFN_OpenAuthenticationDialogEx>("OpenAuthenticationDialogExW");
+  auto dialog = library.Bind<PFN_OpenAuthenticationDialogW>("OpenAuthenticationDialogW");
+  BOOL ssl = IsDefaultSSL(printer_name);
+  BOOL chosen = FALSE;
+  AUTHENTICATE_EX request;
+  if (dialog_ex != nullptr && BuildProfileRequest(printer_name, &request)) {
+    chosen = dialog_ex(&request, owner, 0, ssl, TRUE, TRUE, &user->User);
+  } else if (dialog != nullptr) {
+    chosen = dialog(printer_name, owner, 0, ssl, TRUE, TRUE, &user->User);
+  } else {
+    return FALSE;
+  }
+  if (!chosen) return FALSE;
+  FetchSealedPassword(get_password, printer_name, user);
+  return TRUE;
+}
+
+BOOL DeleteAuthUser(LPCWSTR printer_name) {
+  ScopedLibrary library(kAuthLibrary);
+  auto forget = library.Bind<PFN_DeleteAuthenticationUserInfoW>("DeleteAuthenticationUserInfoW");
+  if (forget == nullptr) return FALSE;
+  forget(printer_name);
+  return TRUE;
+}
+
+BOOL GetAuthUserOptionFlags(LPCWSTR printer_name, DWORD* flags) {
+  ScopedLibrary library(kAuthLibrary);
+  auto get_flags = library.Bind<PFN_GetAuthenticationUserOptionFlagsW>("GetAuthenticationUserOptionFlagsW");
+  if (get_flags == nullptr) return FALSE;
+  return get_flags(printer_name, flags);
+}
+
+BOOL QueryPrinterAddress(LPCWSTR printer_name, LPWSTR address, DWORD address_bytes) {
+  ScopedLibrary library(kAuthLibrary);
+  auto get_address = library.Bind<PFN_GetPrinterAddressW>("GetPrinterAddressW");
+  if (get_address == nullptr) return FALSE;
+  DWORD needed = 0;
+  return get_address(printer_name, address, address_bytes, &needed);
+}
+
+}  // namespace driver_common

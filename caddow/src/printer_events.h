@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/types.h"
+
+namespace caddow {
+
+// The work of DrvPrinterEvent for one event.
+BOOL HandlePrinterEvent(LPCWSTR printer_name, INT event);
+
+}  // namespace caddow

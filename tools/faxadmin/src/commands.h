@@ -1,0 +1,23 @@
+// faxadmin's commands: what "Add Printer" and the printer folder do on a
+// Windows machine, for the machine root of NORVANE_ROOT.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace faxadmin {
+
+using Arguments = std::vector<std::string>;
+
+// Each command answers the program's exit code and writes its errors to
+// standard error.
+int InstallDriver(const Arguments& arguments);
+int AddPort(const Arguments& arguments);
+int AddQueue(const Arguments& arguments);
+int DeleteQueue(const Arguments& arguments);
+int List(const Arguments& arguments);
+
+// The driver's name in the spooler and the files that make it up.
+inline constexpr char16_t kDriverName[] = u"Norvane Fax";
+
+}  // namespace faxadmin

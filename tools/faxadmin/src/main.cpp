@@ -1,0 +1,41 @@
+// faxadmin: sets up the fax driver on the machine root, as Add Printer does.
+//
+//   faxadmin install [FOLDER]             copy the built driver into drivers/ and register it
+//   faxadmin add-port NAME HOST [PORT]    a standard TCP/IP port (raw, 9100 by default)
+//   faxadmin add-queue NAME PORT          a fax queue on the driver (its printer events run)
+//   faxadmin delete-queue NAME            delete a queue (its printer events run)
+//   faxadmin list                         queues, ports and jobs
+#include <cstdio>
+#include <string_view>
+
+#include "commands.h"
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  int (*run)(const faxadmin::Arguments&);
+};
+constexpr Command kCommands[] = {
+    {"install", faxadmin::InstallDriver},  {"add-port", faxadmin::AddPort}, {"add-queue", faxadmin::AddQueue},
+    {"delete-queue", faxadmin::DeleteQueue}, {"list", faxadmin::List},
+};
+
+int Usage() {
+  std::fputs(
+      "usage: faxadmin install [FOLDER] | add-port NAME HOST [PORT] | add-queue NAME PORT |\n"
+      "       delete-queue NAME | list\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string_view name = argv[1];
+  for (const Command& command : kCommands) {
+    if (command.name == name) return command.run(faxadmin::Arguments(argv + 2, argv + argc));
+  }
+  return Usage();
+}
