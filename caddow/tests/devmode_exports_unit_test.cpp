@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "caddow/settings_records.h"
+#include "driver_common/default_settings.h"
+#include "driver_common/devmode_build.h"
+#include "driver_common/driver_config.h"
+#include "platform/last_error.h"
+#include "platform/printer_driver.h"
+#include "temp_folder.h"
+#include "temp_machine_root.h"
+#include "test_printer.h"
+
+extern "C" BOOL DrvConvertDevMode(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD);
+extern "C" DWORD DrvDeviceCapabilities(HANDLE, PWSTR, WORD, void*, PDEVMODEW);
+extern "C" BOOL DevQueryPrintEx(PDEVQUERYPRINT_INFO);
+
+namespace {
+
+class DevModeEntriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { driver_common::testing::SetModuleDirForTesting(u"/nonexistent-plugin-folder"); }
+  void TearDown() override { driver_common::testing::SetModuleDirForTesting(u""); }
+  platform::testing::TempMachineRoot root_;
+  driver_common::test::TestPrinter printer_{u"Fax", u"FILE:"};
+};
+
+TEST_F(DevModeEntriesTest, TheDriverDefaultIsNeverTheQueues) {
+  DRVSETTINGS a3;
+  driver_common::SetDefaultSettings(a3);
+  a3.PaperIndex = 4;  // A3
+  a3.Blocks.DocumentSize = 6;
+  ASSERT_TRUE(printer_.SetBinary(u"PrinterData", std::span(reinterpret_cast<const BYTE*>(&a3), sizeof(a3))));
+  ASSERT_TRUE(printer_.SetDword(u"PrinterDataSize", sizeof(a3)));
+
+  std::u16string name = u"Fax";
+  LONG size = 100;
+  DRVDEVMODE devmode{};
+  EXPECT_FALSE(DrvConvertDevMode(name.data(), nullptr, &devmode.dm, &size, CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(size, 5096);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_TRUE(DrvConvertDevMode(name.data(), nullptr, &devmode.dm, &size, CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(devmode.dm.dmSize, 220);
+  EXPECT_EQ(devmode.dm.dmDriverExtra, 4876);
+  EXPECT_EQ(devmode.dm.dmPaperSize, DMPAPER_LETTER) << "the regional default (no win.ini: US), not A3";
+
+  std::u16string missing = u"Nowhere";
+  EXPECT_FALSE(DrvConvertDevMode(missing.data(), nullptr, &devmode.dm, &size, CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  EXPECT_FALSE(DrvConvertDevMode(name.data(), nullptr, &devmode.dm, nullptr, CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(DevModeEntriesTest, CapabilitiesAnswerFromASoundDevMode) {
+  DRVDEVMODE devmode{};
+  driver_common::DevModeFromSettings(devmode, nullptr);
+  EXPECT_EQ(DrvDeviceCapabilities(printer_.handle(), nullptr, DC_SIZE, nullptr, &devmode.dm), 220u);
+  EXPECT_EQ(DrvDeviceCapabilities(printer_.handle(), nullptr, DC_FIELDS, nullptr, nullptr), 0x13703u);
+
+  DRVDEVMODE broken = devmode;
+  broken.dm.dmSpecVersion = 0x300;
+  broken.dm.dmFields = 0x1;
+  EXPECT_EQ(DrvDeviceCapabilities(printer_.handle(), nullptr, DC_FIELDS, nullptr, &broken.dm), 0x11703u)
+      << "rebuilt from the queue's settings";
+  EXPECT_EQ(broken.dm.dmFields, 0x1u) << "the caller's DEVMODE is not written";
+
+  DEVMODEW short_one{};
+  short_one.dmSize = 220;
+  short_one.dmDriverExtra = 16;
+  EXPECT_EQ(DrvDeviceCapabilities(printer_.handle(), nullptr, DC_SIZE, nullptr, &short_one), 0xFFFFFFFFu);
+  EXPECT_TRUE(DevQueryPrintEx(nullptr));
+}
+
+}  // namespace
