@@ -105,3 +105,12 @@ inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+// Access tokens and sessions: a thread that does not impersonate, a right the
+// caller does not hold (acting as another user), an account name that cannot
+// be found for an identifier, a token of the wrong kind for the call.
+inline constexpr DWORD ERROR_NO_TOKEN = 1008;
+inline constexpr DWORD ERROR_PRIVILEGE_NOT_HELD = 1314;
+inline constexpr DWORD ERROR_NONE_MAPPED = 1332;
+inline constexpr DWORD ERROR_BAD_TOKEN_TYPE = 1349;
+// HRESULT of the shell's association query: an output buffer too small for the answer.
+inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);

@@ -1,0 +1,153 @@
+// Access tokens: who a process or a thread acts as.
+//
+// A token is a kernel object (handle.h): CloseHandle closes it. It stands for
+// one account of this machine:
+//
+//   * the caller's own account: the local system account when this process
+//     says it is one (account.h), else its POSIX user. OpenProcessToken gives
+//     it, and so does OpenThreadToken while the thread impersonates itself.
+//   * the console user (session.h, WTSQueryUserToken): a POSIX user of the
+//     passwd database, whose programs start with that user's uid, groups and
+//     environment.
+//
+// A thread impersonates only itself here (ImpersonateSelf ... RevertToSelf);
+// nothing but the tokens below changes with it. A token remembers the access
+// it was opened with, and a call that needs more fails with
+// ERROR_ACCESS_DENIED, as on Windows.
+//
+// The token information classes, privileges and groups are not kept: nothing
+// of the system reads them.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/handle.h"
+#include "platform/types.h"
+
+// Access rights of a token handle.
+inline constexpr DWORD TOKEN_ASSIGN_PRIMARY = 0x0001;
+inline constexpr DWORD TOKEN_DUPLICATE = 0x0002;
+inline constexpr DWORD TOKEN_IMPERSONATE = 0x0004;
+inline constexpr DWORD TOKEN_QUERY = 0x0008;
+inline constexpr DWORD TOKEN_QUERY_SOURCE = 0x0010;
+inline constexpr DWORD TOKEN_ADJUST_PRIVILEGES = 0x0020;
+inline constexpr DWORD TOKEN_ADJUST_GROUPS = 0x0040;
+inline constexpr DWORD TOKEN_ADJUST_DEFAULT = 0x0080;
+inline constexpr DWORD TOKEN_ADJUST_SESSIONID = 0x0100;
+inline constexpr DWORD TOKEN_ALL_ACCESS = 0x000F01FF;  // the standard rights and all of the above
+inline constexpr DWORD TOKEN_READ = 0x00020008;        // READ_CONTROL | TOKEN_QUERY
+inline constexpr DWORD TOKEN_WRITE = 0x000200E0;       // READ_CONTROL | the TOKEN_ADJUST_* rights but sessions
+inline constexpr DWORD TOKEN_EXECUTE = 0x00020000;     // READ_CONTROL
+// Asks for every right the caller may have; for a token that is all of them.
+inline constexpr DWORD MAXIMUM_ALLOWED = 0x02000000;
+
+enum SECURITY_IMPERSONATION_LEVEL : int {
+  SecurityAnonymous = 0,
+  SecurityIdentification = 1,
+  SecurityImpersonation = 2,
+  SecurityDelegation = 3,
+};
+
+enum TOKEN_TYPE : int {
+  TokenPrimary = 1,
+  TokenImpersonation = 2,
+};
+
+// ---- Security identifiers ----
+//
+// NB: only what LookupAccountSidW needs lives here: the SID record and the
+// local system account's identifier (S-1-5-18). The SID calls themselves
+// (LookupAccountNameW and friends) belong to security.h; when that header is
+// in the tree these declarations move there.
+
+struct SID_IDENTIFIER_AUTHORITY {
+  BYTE Value[6];  // big-endian: S-1-5-... has {0, 0, 0, 0, 0, 5}
+};
+static_assert(sizeof(SID_IDENTIFIER_AUTHORITY) == 6);
+
+// The binary form of an identifier: as many sub-authorities follow as
+// SubAuthorityCount says (at most 15); the record shows room for one.
+struct SID {
+  BYTE Revision;
+  BYTE SubAuthorityCount;
+  SID_IDENTIFIER_AUTHORITY IdentifierAuthority;
+  DWORD SubAuthority[1];
+};
+static_assert(sizeof(SID) == 12);
+static_assert(offsetof(SID, SubAuthorityCount) == 1 && offsetof(SID, IdentifierAuthority) == 2 &&
+              offsetof(SID, SubAuthority) == 8);
+using PSID = void*;
+
+inline constexpr BYTE SID_REVISION = 1;
+inline constexpr BYTE SID_MAX_SUB_AUTHORITIES = 15;
+inline constexpr SID_IDENTIFIER_AUTHORITY SECURITY_NT_AUTHORITY = {{0, 0, 0, 0, 0, 5}};
+inline constexpr DWORD SECURITY_LOCAL_SYSTEM_RID = 18;
+
+enum SID_NAME_USE : int {
+  SidTypeUser = 1,
+  SidTypeGroup,
+  SidTypeDomain,
+  SidTypeAlias,
+  SidTypeWellKnownGroup,
+  SidTypeDeletedAccount,
+  SidTypeInvalid,
+  SidTypeUnknown,
+  SidTypeComputer,
+  SidTypeLabel,
+};
+using PSID_NAME_USE = SID_NAME_USE*;
+
+extern "C" {
+
+// ---- Tokens of the process and the thread ----
+
+// The token of this process. Only GetCurrentProcess() can be asked: the tokens
+// of other processes are not this layer's to hand out (ERROR_ACCESS_DENIED).
+// ERROR_INVALID_PARAMETER for a null TokenHandle.
+BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
+
+// The token the thread impersonates with; ERROR_NO_TOKEN when it does not
+// impersonate. Only the calling thread (GetCurrentThread()) can be asked,
+// other threads give ERROR_ACCESS_DENIED. OpenAsSelf changes nothing here.
+BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf, PHANDLE TokenHandle);
+
+// Makes the calling thread impersonate this process's own token at the level
+// given (ERROR_INVALID_PARAMETER for a level that does not exist). Impersonating
+// again replaces the earlier impersonation.
+BOOL WINAPI ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL ImpersonationLevel);
+
+// Ends the calling thread's impersonation; TRUE also when there was none.
+BOOL WINAPI RevertToSelf();
+
+// A new token for the same account: a primary token (for CreateProcessAsUserW)
+// or an impersonation token at the level given. DesiredAccess 0 copies the
+// source handle's access; MAXIMUM_ALLOWED and the generic rights give what
+// they mean for tokens. The source handle needs TOKEN_DUPLICATE
+// (ERROR_ACCESS_DENIED). lpTokenAttributes is accepted and its security
+// descriptor ignored. ERROR_INVALID_PARAMETER for a level or type that does
+// not exist or a null phNewToken.
+BOOL WINAPI DuplicateTokenEx(HANDLE hExistingToken, DWORD dwDesiredAccess, LPSECURITY_ATTRIBUTES lpTokenAttributes,
+                             SECURITY_IMPERSONATION_LEVEL ImpersonationLevel, TOKEN_TYPE TokenType,
+                             PHANDLE phNewToken);
+
+// The pseudo-handle that stands for the calling thread (it needs no closing).
+// NB: it belongs with the thread calls (thread.h); it is declared here because
+// OpenThreadToken is its only user so far.
+HANDLE WINAPI GetCurrentThread();
+
+// ---- Account names ----
+
+// The account name and domain of an identifier, on this computer only
+// (lpSystemName null, empty, or this computer's name with or without a leading
+// "\\"; any other machine: ERROR_NONE_MAPPED). The identifier this system asks
+// for is the local system account's, S-1-5-18: "SYSTEM" in domain
+// "NT AUTHORITY", a well-known group. Any other identifier gives
+// ERROR_NONE_MAPPED; a record that is no identifier, ERROR_INVALID_SID.
+//
+// The sizes are in characters. When either buffer is too short (or null),
+// FALSE with ERROR_INSUFFICIENT_BUFFER and both sizes set to what they need,
+// terminator included; on success they hold the lengths without it.
+BOOL WINAPI LookupAccountSidW(LPCWSTR lpSystemName, PSID Sid, LPWSTR Name, LPDWORD cchName,
+                              LPWSTR ReferencedDomainName, LPDWORD cchReferencedDomainName, PSID_NAME_USE peUse);
+
+}  // extern "C"
