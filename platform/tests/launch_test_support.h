@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -271,7 +272,7 @@ class FakeDesktop {
     std::string mime_type;
     std::string desktop_id;
   };
-  explicit FakeDesktop(const std::vector<Answer>& answers)
+  explicit FakeDesktop(std::initializer_list<Answer> answers)
       : path_("PATH", (temp_.path() / "bin").string() + ":" + OriginalPath()),
         data_home_("XDG_DATA_HOME", (temp_.path() / "home").string()),
         data_dirs_("XDG_DATA_DIRS", (temp_.path() / "dirs").string()) {

@@ -186,7 +186,7 @@ TEST(AssocQueryString, DesktopDefaultApplicationAnswersWhatTheRegistryDoesNot) {
 
 TEST(AssocQueryString, DesktopQueryThatHangsIsNoAnswer) {
   testing::TempMachineRoot root;
-  FakeDesktop desktop(std::vector<FakeDesktop::Answer>{{"text/html", "hang"}});
+  FakeDesktop desktop({{"text/html", "hang"}});
   testing::SetAssociationQueryTimeoutForTesting(200);
   Answer answer = QueryExecutable(u".html");
   testing::SetAssociationQueryTimeoutForTesting(0);
