@@ -109,8 +109,8 @@ struct ProcessOptions {
   // child sets its groups, group and user, in that order, before it enters
   // the working folder, so the folder is entered with the new rights.
   std::optional<TargetUser> user;
-  // A descriptor the child gets as its standard output (stays the caller's;
-  // -1 keeps this process's standard output).
+  // A descriptor the child gets as its standard output; the caller keeps
+  // (and closes) its own. -1 keeps this process's standard output.
   int standard_output = -1;
 };
 

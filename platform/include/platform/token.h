@@ -11,7 +11,7 @@
 //     environment.
 //
 // A thread impersonates only itself here (ImpersonateSelf ... RevertToSelf);
-// nothing but the tokens below changes with it. A token remembers the access
+// nothing but OpenThreadToken's answer changes with it. A token remembers the access
 // it was opened with, and a call that needs more fails with
 // ERROR_ACCESS_DENIED, as on Windows.
 //
