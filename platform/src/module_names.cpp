@@ -41,6 +41,7 @@ struct SystemLibrary {
 constexpr SystemLibrary kSystemLibraries[] = {
     {u"kernel32", u".dll"}, {u"advapi32", u".dll"}, {u"spoolss", u".dll"}, {u"winspool", u".drv"},
     {u"user32", u".dll"},   {u"gdi32", u".dll"},    {u"ole32", u".dll"},   {u"shell32", u".dll"},
+    {u"wtsapi32", u".dll"}, {u"userenv", u".dll"},
 };
 
 }  // namespace

@@ -78,12 +78,11 @@ std::optional<StartedProcess> StartProcess(std::span<const std::u16string> argum
   }
 }
 
-}  // namespace platform
+namespace internal {
 
-extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
-                                      LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
-                                      LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
-                                      LPPROCESS_INFORMATION lpProcessInformation) {
+BOOL CreateProcessAs(const std::optional<TargetUser>& user, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                     DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                     LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
   if (!lpProcessInformation || (!lpApplicationName && !lpCommandLine) ||
       (dwCreationFlags & ~platform::kAcceptedCreationFlags) != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -111,6 +110,7 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
       if (!options.environment) return FALSE;
     }
     if (lpCurrentDirectory) options.working_folder = platform::ToPath(lpCurrentDirectory);
+    options.user = user;
 
     auto child = platform::internal::StartChild(arguments, options);
     if (!child) return FALSE;
@@ -126,6 +126,17 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
+}
+
+}  // namespace internal
+}  // namespace platform
+
+extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
+                                      LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                                      LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
+                                      LPPROCESS_INFORMATION lpProcessInformation) {
+  return platform::internal::CreateProcessAs(std::nullopt, lpApplicationName, lpCommandLine, dwCreationFlags,
+                                             lpEnvironment, lpCurrentDirectory, lpStartupInfo, lpProcessInformation);
 }
 
 extern "C" BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {

@@ -95,4 +95,11 @@ struct StartedChild {
 };
 std::optional<StartedChild> StartChild(std::span<const std::u16string> arguments, const ProcessOptions& options);
 
+// CreateProcessW's work (its arguments, checks and results), for a child
+// that runs as `user` (nullopt: as this process). CreateProcessW and
+// CreateProcessAsUserW both end here.
+BOOL CreateProcessAs(const std::optional<TargetUser>& user, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                     DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                     LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
+
 }  // namespace platform::internal

@@ -5,12 +5,17 @@
 //      └── report pipe ┘ (O_CLOEXEC: a successful exec closes it, and the
 //                         parent reads end-of-file with no report)
 //
+// A child that is to run as another user sets its groups, group and user
+// (in that order: once the user is changed it may not change the others)
+// before it enters its working folder and execs.
+//
 // A detached start puts one more process in between, which starts a new
 // session, forks the program's process, reports its pid and exits at once;
 // the parent reaps that middle process, and the program, whose parent is
 // then gone, belongs to init (or the nearest subreaper) and never becomes a
 // zombie here.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,13 +50,14 @@ struct ChildReport {
   std::int32_t stage;
   std::int32_t value;  // the program's pid for kStarted, else errno
 };
-enum Stage : std::int32_t { kStarted = 0, kForkFailed = 1, kChdirFailed = 2, kExecFailed = 3 };
+enum Stage : std::int32_t { kStarted = 0, kForkFailed = 1, kChdirFailed = 2, kExecFailed = 3, kIdentityFailed = 4 };
 
 // The child's error codes, by the stage that failed.
 DWORD ErrorOf(const ChildReport& report) {
   switch (report.stage) {
     case kForkFailed: return ERROR_NOT_ENOUGH_MEMORY;
     case kChdirFailed: return ERROR_DIRECTORY;
+    case kIdentityFailed: return ERROR_PRIVILEGE_NOT_HELD;
     default: return Win32ErrorFromErrno(report.value);
   }
 }
@@ -66,6 +72,8 @@ struct ChildPlan {
   std::vector<char*> envp;
   std::string working_folder;
   int highest_fd = 1024;
+  std::optional<TargetUser> user;  // set only when the child must change its identity
+  int standard_output = -1;
 };
 
 bool EndsWithExe(const std::string& path) {
@@ -154,6 +162,16 @@ std::optional<ChildPlan> MakePlan(std::span<const std::u16string> arguments, con
   if (!program) return std::nullopt;
   plan.program = std::move(*program);
   plan.working_folder = options.working_folder.string();
+  plan.standard_output = options.standard_output;
+  // Only root may become another user; a start that would need it and
+  // cannot fails here, before anything runs.
+  if (options.user && options.user->uid != ::geteuid()) {
+    if (::geteuid() != 0) {
+      SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+      return std::nullopt;
+    }
+    plan.user = options.user;
+  }
 
   for (std::string& text : plan.argument_text) plan.argv.push_back(text.data());
   plan.argv.push_back(nullptr);
@@ -190,6 +208,13 @@ void WriteReport(int fd, Stage stage, std::int32_t value) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
+  if (plan.standard_output >= 0 && ::dup2(plan.standard_output, STDOUT_FILENO) < 0) Fail(report_fd, kExecFailed, errno);
+  if (plan.user) {
+    const TargetUser& user = *plan.user;
+    if (::setgroups(user.groups.size(), user.groups.data()) != 0) Fail(report_fd, kIdentityFailed, errno);
+    if (::setgid(user.gid) != 0) Fail(report_fd, kIdentityFailed, errno);
+    if (::setuid(user.uid) != 0) Fail(report_fd, kIdentityFailed, errno);
+  }
   if (!plan.working_folder.empty() && ::chdir(plan.working_folder.c_str()) != 0) Fail(report_fd, kChdirFailed, errno);
   // Everything but 0-2 closes at the exec (the report pipe too, which tells
   // the parent it succeeded).

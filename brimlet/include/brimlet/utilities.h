@@ -104,4 +104,37 @@ BRIMLET_API BOOL WINAPI IPtoPCNameW(LPCWSTR address, LPWSTR out, DWORD out_chars
 BRIMLET_API BOOL WINAPI ChkIPv4(LPCSTR text);
 // Four groups of one to three decimal digits separated by single dots, and nothing else.
 BRIMLET_API BOOL WINAPI ChkIPv4W(LPCWSTR text);
+
+// ---- Programs in the console user's session, and the browser ----
+//
+// A caller that is the local system account (the spooler side) starts the
+// program as the user logged on at the console, with that user's
+// environment; any other caller starts it as itself. Command lines are
+// parsed into arguments by CommandLineToArgvW's rules and never run through
+// a shell. The started program is independent of the caller.
+
+// Starts the command line (writable, as CreateProcessW takes it) in the
+// console user's session; with `wait` nonzero, waits for its end. TRUE when
+// it started (and, with wait, ended). The process handle is closed.
+BRIMLET_API BOOL WINAPI LaunchProcess(LPWSTR command_line, BOOL wait);
+// The same launch, handing out the new process's handle in *process (null on
+// failure), which the caller waits on and closes. TRUE when it started.
+BRIMLET_API BOOL WINAPI LaunchProcess_0(LPWSTR command_line, HANDLE* process);
+
+// Starts `application` with the one `argument`, as "\"application\"
+// \"argument\"", and brings its window to the front when it has one. For a
+// path that names iexplore it first waits, up to 120 one-second tries on
+// the platform's clock, for the device's page to show in a browser window.
+BRIMLET_API void WINAPI LunchProcessActive(LPCWSTR application, LPCWSTR argument);
+// The default browser's executable (of HKEY_CLASSES_ROOT\HTTP's command),
+// in upper case and cut after ".EXE" when it has one, into `out` (260
+// characters); TRUE when one was found.
+BRIMLET_API BOOL WINAPI GetDefBrowser(LPWSTR out);
+// The executable that opens files of `extension` (with or without its dot)
+// into `out` (260 characters, cleared first); TRUE when one is registered. A
+// null extension or "." alone gives FALSE.
+BRIMLET_API BOOL WINAPI GetExecutable(LPCWSTR extension, LPWSTR out);
+// Brings a window to the foreground. There are no windows on this system
+// yet, so it answers FALSE with ERROR_INVALID_WINDOW_HANDLE for any handle.
+BRIMLET_API BOOL WINAPI SetForegroundWindow2(HWND window);
 }

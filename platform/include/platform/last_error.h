@@ -124,3 +124,10 @@ inline constexpr DWORD ERROR_INVALID_USER_BUFFER = 1784;
 inline constexpr DWORD ERROR_INVALID_PRINTER_STATE = 1906;
 inline constexpr DWORD ERROR_SPL_NO_STARTDOC = 3003;
 inline constexpr DWORD ERROR_INVALID_SECURITY_DESCR = 1338;
+// Access tokens and sessions: a thread that does not impersonate, a right the
+// caller does not hold (acting as another user), a token of the wrong kind for the call.
+inline constexpr DWORD ERROR_NO_TOKEN = 1008;
+inline constexpr DWORD ERROR_PRIVILEGE_NOT_HELD = 1314;
+inline constexpr DWORD ERROR_BAD_TOKEN_TYPE = 1349;
+// HRESULT of the shell's association query: an output buffer too small for the answer.
+inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);

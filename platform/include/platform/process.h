@@ -18,6 +18,8 @@
 // ended by TerminateProcess reads the code TerminateProcess was given.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -82,6 +84,13 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 
 namespace platform {
 
+// A POSIX identity for a child to take before it runs its program.
+struct TargetUser {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;  // supplementary groups, as initgroups gives them
+};
+
 struct ProcessOptions {
   // The program to run when it is not arguments[0] (CreateProcessW's
   // lpApplicationName); arguments[0] is still what the child sees as argv[0].
@@ -94,6 +103,15 @@ struct ProcessOptions {
   // A detached child belongs to nobody: no handle, and it never becomes this
   // process's zombie.
   bool detached = false;
+  // The user the child runs as; nullopt (or this process's own uid) keeps
+  // this process's identity. Taking another uid needs root: without it the
+  // start fails with ERROR_PRIVILEGE_NOT_HELD before anything runs. The
+  // child sets its groups, group and user, in that order, before it enters
+  // the working folder, so the folder is entered with the new rights.
+  std::optional<TargetUser> user;
+  // A descriptor the child gets as its standard output; the caller keeps
+  // (and closes) its own. -1 keeps this process's standard output.
+  int standard_output = -1;
 };
 
 struct StartedProcess {
@@ -108,7 +126,8 @@ struct StartedProcess {
 // nullopt with the last error set: ERROR_FILE_NOT_FOUND (no such program),
 // ERROR_ACCESS_DENIED (not executable), ERROR_BAD_EXE_FORMAT,
 // ERROR_DIRECTORY (the working folder cannot be entered),
-// ERROR_INVALID_PARAMETER (no arguments, or one holding a NUL).
+// ERROR_INVALID_PARAMETER (no arguments, or one holding a NUL),
+// ERROR_PRIVILEGE_NOT_HELD (another user, and this process may not become it).
 std::optional<StartedProcess> StartProcess(std::span<const std::u16string> arguments, const ProcessOptions& options);
 
 }  // namespace platform
@@ -129,6 +148,24 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
                            LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
                            LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                            LPPROCESS_INFORMATION lpProcessInformation);
+
+// CreateProcessW for the account of a primary token (token.h, session.h): a
+// token of this process's own account starts the program as CreateProcessW
+// does; a token of another POSIX user (the console user) starts it with that
+// user's uid, group and supplementary groups. The token needs TOKEN_QUERY,
+// TOKEN_DUPLICATE and TOKEN_ASSIGN_PRIMARY (ERROR_ACCESS_DENIED) and must be
+// a primary token (ERROR_BAD_TOKEN_TYPE). When this process may not act as
+// the token's user (it is not root), the call fails with
+// ERROR_PRIVILEGE_NOT_HELD and nothing starts. lpStartupInfo->lpDesktop may
+// be null, empty or "Winsta0\\Default" (any case), the one desktop there is;
+// any other name fails with ERROR_INVALID_PARAMETER. The rest is as
+// CreateProcessW; lpEnvironment is typically CreateEnvironmentBlock's block
+// with CREATE_UNICODE_ENVIRONMENT, and null passes this process's own.
+BOOL WINAPI CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                                 LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
+                                 BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                                 LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
+                                 LPPROCESS_INFORMATION lpProcessInformation);
 
 // *lpExitCode receives the exit code, STILL_ACTIVE while the process runs.
 // The exit code of a process that is not this process's child cannot be

@@ -349,6 +349,20 @@ BOOL WINAPI ConvertSidToStringSidW(PSID Sid, LPWSTR* StringSid);
 BOOL WINAPI LookupAccountNameW(LPCWSTR lpSystemName, LPCWSTR lpAccountName, PSID Sid, LPDWORD cbSid,
                                LPWSTR ReferencedDomainName, LPDWORD cchReferencedDomainName, PSID_NAME_USE peUse);
 
+// The account name and domain of an identifier, on this computer only
+// (lpSystemName null, empty, or this computer's name with or without a leading
+// "\\"; any other machine: ERROR_NONE_MAPPED). The identifier this system asks
+// for is the local system account's, S-1-5-18: "SYSTEM" in domain
+// "NT AUTHORITY", a well-known group. Any other identifier gives
+// ERROR_NONE_MAPPED; a record that is no identifier, ERROR_INVALID_SID.
+//
+// The sizes are in characters. When either buffer is too short (or null),
+// FALSE with ERROR_INSUFFICIENT_BUFFER and both sizes set to what they need,
+// terminator included; on success they hold the lengths without it.
+BOOL WINAPI LookupAccountSidW(LPCWSTR lpSystemName, PSID Sid, LPWSTR Name, LPDWORD cchName,
+                              LPWSTR ReferencedDomainName, LPDWORD cchReferencedDomainName, PSID_NAME_USE peUse);
+
+
 // The security of a printer (SE_PRINTER; the name as OpenPrinterW takes it).
 // Get returns a self-relative descriptor with the parts asked for (OWNER,
 // GROUP, DACL) in one LocalAlloc block, and points the part pointers into it;

@@ -64,4 +64,7 @@ std::uintptr_t __cdecl _beginthreadex(void* security, unsigned stack_size, unsig
                                       void* arglist, unsigned initflag, unsigned* thrdaddr);
 std::uintptr_t __cdecl _beginthread(void(__cdecl* start_address)(void*), unsigned stack_size, void* arglist);
 
+// The pseudo-handle that stands for the calling thread (it needs no closing).
+HANDLE WINAPI GetCurrentThread();
+
 }  // extern "C"
