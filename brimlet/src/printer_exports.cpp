@@ -32,7 +32,7 @@ class OpenedPrinter {
   HANDLE handle_ = nullptr;
 };
 
-// The folder of the driver file, with its trailing separator.
+// The folder of the driver file.
 std::u16string DriverFolder(LPCWSTR printer_name) {
   OpenedPrinter printer(printer_name);
   if (printer.get() == nullptr) return {};
@@ -49,7 +49,9 @@ extern "C" BOOL WINAPI pridrvGetPrinterDriverFolder(LPCWSTR printer_name, LPWSTR
   if (out == nullptr) return FALSE;
   std::fill_n(out, MAX_PATH, u'\0');
   std::u16string folder = DriverFolder(printer_name);
-  if (folder.empty() || folder.size() >= MAX_PATH) return FALSE;
+  if (folder.empty()) return FALSE;
+  if (folder.back() != u'/') folder.push_back(u'/');
+  if (folder.size() >= MAX_PATH) return FALSE;
   std::copy(folder.begin(), folder.end(), out);
   return TRUE;
 }

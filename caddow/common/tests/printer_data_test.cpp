@@ -10,6 +10,7 @@
 #include "driver_common/driver_config.h"
 #include "driver_common/printer_config.h"
 #include "platform/memory.h"
+#include "platform/spooler.h"
 #include "platform/unicode.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -175,6 +176,24 @@ TEST_F(PrinterDataTest, TheProfileIndexIsWrittenOnlyInsideTheProfileCount) {
     EXPECT_EQ(SetProfileIndex(printer.handle(), c.index), c.written ? TRUE : FALSE);
   }
   EXPECT_FALSE(SetProfileIndex(nullptr, 0));
+}
+
+TEST_F(PrinterDataTest, OnlyNetworkAndFilePortsAreNotLocalKinds) {
+  ASSERT_TRUE(platform::AddStandardTcpIpPort(u"IP_192.0.2.1", u"192.0.2.1", 9100));
+  std::u16string file_port = platform::FromPath(root_.path() / "out.prn");
+  ASSERT_TRUE(platform::AddLocalPort(file_port));
+  struct Case {
+    std::u16string port;
+    BOOL local;
+  };
+  const Case cases[] = {{u"FILE:", FALSE}, {u"IP_192.0.2.1", TRUE}, {file_port, TRUE}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.port));
+    test::TestPrinter printer(u"Queue " + platform::Utf8ToUtf16(std::to_string(n++)), c.port);
+    EXPECT_EQ(IsLocalPortKind(printer.handle()), c.local);
+  }
+  EXPECT_TRUE(IsLocalPortKind(nullptr)) << "no printer information: local";
 }
 
 }  // namespace
