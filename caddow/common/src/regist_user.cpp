@@ -60,7 +60,6 @@ BOOL LookupRegistUser(LPCWSTR printer_name, USERINFOW* user, WCHAR (&password)[6
     if (end - position < kRecordMinimum) return FALSE;
     std::span<const std::uint8_t> record(value->bytes.data() + position, end - position);
     std::uint32_t size = platform::ByteReader(record).U32();
-    if (size == 0) return FALSE;  // a record that does not move on ends the walk
     if (ReadFieldText(record, kPortOffset, kPortUnits) == port) {
       std::memcpy(user, record.data() + kUserOffset, sizeof(USERINFOW));
       user->DisplayName[std::size(user->DisplayName) - 1] = u'\0';
@@ -71,7 +70,9 @@ BOOL LookupRegistUser(LPCWSTR printer_name, USERINFOW* user, WCHAR (&password)[6
       std::copy(text.begin(), text.end(), password);
       return TRUE;
     }
-    if (size > end - position) return FALSE;
+    // A record that does not move on ends the walk once it has been looked
+    // at, as does one that reaches past the records.
+    if (size == 0 || size > end - position) return FALSE;
     position += size;
     --count;
   }

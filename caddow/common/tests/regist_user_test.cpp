@@ -100,5 +100,29 @@ TEST_F(RegistUserTest, TheWalkStaysInsideTheValue) {
   }
 }
 
+// A record is looked at before its size moves the walk on: a size that ends
+// the walk (0, or past the records) still lets its own port match.
+TEST_F(RegistUserTest, TheRecordThatEndsTheWalkIsStillLookedAt) {
+  struct Case {
+    const char* what;
+    DWORD stated;
+  };
+  const Case cases[] = {
+      {"a record of size 0", 0},
+      {"a record larger than the value", 1u << 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegistUserBlob blob;
+    blob.Add(u"FILE:", u"only-pw", u"only", c.stated);
+    blob.Add(u"FILE:", u"later-pw", u"later");
+    ASSERT_TRUE(printer_.SetBinary(u"RegistUserInfo", blob.Bytes()));
+    auto found = Lookup();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->first, u"only");
+    EXPECT_EQ(found->second, u"only-pw");
+  }
+}
+
 }  // namespace
 }  // namespace driver_common
