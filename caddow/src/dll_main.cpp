@@ -1,5 +1,6 @@
 // Module load and unload: the plug-in's one lock, its module handle, the
 // localized paper names and the country code of the user's locale.
+#include <limits>
 #include <optional>
 
 #include "driver_common/country_code.h"
@@ -16,10 +17,14 @@ std::optional<LONG> ReadLocaleCountryCode() {
   if (size <= 0 || size > 16) return std::nullopt;
   WCHAR text[16] = {};
   if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, size) <= 0) return std::nullopt;
+  // The code comes from the machine's settings; one that does not fit the
+  // header's LONG is no country code.
   LONG value = 0;
   for (const WCHAR* c = text; *c != u'\0'; ++c) {
     if (*c < u'0' || *c > u'9') return std::nullopt;
-    value = value * 10 + (*c - u'0');
+    LONG digit = *c - u'0';
+    if (value > (std::numeric_limits<LONG>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
   }
   return value;
 }
