@@ -88,14 +88,16 @@ BOOL IsLocalPortKind(HANDLE printer) {
 }
 
 BOOL IsWow64System() {
+  // A kernel32 that had to be loaded here is freed again on every path.
   HMODULE kernel = GetModuleHandleW(u"kernel32");
-  if (kernel == nullptr) kernel = LoadLibraryW(u"kernel32");
+  HMODULE loaded = kernel == nullptr ? LoadLibraryW(u"kernel32") : nullptr;
+  if (kernel == nullptr) kernel = loaded;
   if (kernel == nullptr) return FALSE;
   using Proc = UINT (*)(LPWSTR, UINT);
   auto get_folder = reinterpret_cast<Proc>(GetProcAddress(kernel, "GetSystemWow64DirectoryW"));
-  if (get_folder == nullptr) return FALSE;
   WCHAR folder[MAX_PATH] = {};
-  UINT length = get_folder(folder, MAX_PATH);
+  UINT length = get_folder != nullptr ? get_folder(folder, MAX_PATH) : 0;
+  if (loaded != nullptr) FreeLibrary(loaded);
   if (length == 0 || length >= MAX_PATH) return FALSE;
   return std::u16string_view(folder, length).find(u"SysWOW64") != std::u16string_view::npos ? TRUE : FALSE;
 }
