@@ -31,6 +31,14 @@ std::vector<std::string> TakeApart(const std::vector<std::uint8_t>& stream, cons
   return pjldump::DumpJob(*job.value, &folder).errors;
 }
 
+// A fault is one line of result.txt and of the log, whatever a decoder's
+// message held.
+void MakeOneLine(std::string& fault) {
+  for (char& c : fault) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+}
+
 std::string ResultText(const std::vector<std::string>& faults) {
   if (faults.empty()) return "ok\n";
   std::string text;
@@ -59,6 +67,7 @@ bool StoreJob(JobStore& store, const Received& received, const ReceiveLimits& li
         stored.faults.push_back("the job does not fit in memory");
       }
     }
+    for (auto& fault : stored.faults) MakeOneLine(fault);
     if (!folder.Write("result.txt", AsBytes(ResultText(stored.faults)), error)) return false;
 
     auto path = store.Commit(*incoming, error);

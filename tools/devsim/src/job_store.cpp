@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -78,6 +79,11 @@ std::optional<IncomingJob> JobStore::Begin(std::string& error) {
 }
 
 std::optional<std::filesystem::path> JobStore::Commit(IncomingJob& job, std::string& error) {
+  // Private while written, a finished job is as readable as its files (0644).
+  if (::chmod(job.folder_.path().c_str(), 0755) != 0) {
+    error = "cannot open up " + job.folder_.path().string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
   for (int attempt = 0; attempt < kMaxTakenNames; ++attempt) {
     const std::filesystem::path target = root_ / JobFolderName(next_number_);
     // RENAME_NOREPLACE: a plain rename would replace an empty folder of the name.

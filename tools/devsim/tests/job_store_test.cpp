@@ -75,6 +75,9 @@ TEST(JobStore, CommitsUnderTheNextFreeNameWithoutReplacingOne) {
   EXPECT_EQ(Names(root), (std::vector<std::string>{"job-0001", "job-0002", "job-0003"}));
   EXPECT_EQ(Names(root / "job-0001"), std::vector<std::string>{"result.txt"});
   EXPECT_TRUE(fs::is_empty(root / "job-0002")) << "the taken name keeps what it had";
+  struct stat info {};
+  ASSERT_EQ(::stat((root / "job-0001").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u) << "a finished job is readable";
 }
 
 TEST(JobStore, AJobNeverCommittedLeavesNothing) {
