@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "output_folder.h"
-#include "pjldump/page_image.h"
+#include "pjldump/job_files.h"
+#include "pjldump/output_folder.h"
 #include "pjldump/pjl_parser.h"
 
 namespace pjldump::program {
@@ -99,91 +99,20 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
   return true;
 }
 
-std::string DescribePage(std::size_t number, const PageBlock& block, const Bitmap& page, std::size_t index,
-                         std::size_t count) {
-  std::string text = "page " + std::to_string(number) + ": " + std::string(PageKindName(block.kind));
-  if (count > 1) text += " page " + std::to_string(index + 1) + " of " + std::to_string(count);
-  text += ", " + std::to_string(block.data.size()) + " bytes, " + std::to_string(page.width_px) + " x " +
-          std::to_string(page.height_px) + " px, ";
-  text += block.settings.resolution_dpi ? std::to_string(*block.settings.resolution_dpi) + " dpi"
-                                        : std::string("resolution not set");
-  return text;
-}
-
-// One run over a parsed job: prints it and, with an output folder, writes it.
-class JobDump {
- public:
-  JobDump(const ParsedJob& job, const std::optional<OutputFolder>& folder) : job_(job), folder_(folder) {}
-
-  bool Run() {
-    if (folder_ && !folder_->Create(error_)) return Report();
-    std::string lines_text;
-    for (const auto& line : job_.Lines()) {
-      const std::string shown = EscapeLineText(line.text);
-      std::cout << shown << '\n';
-      lines_text += shown + "\n";
-    }
-    if (!Save("lines.txt", AsBytes(lines_text))) return Report();
-    bool all_pages = true;
-    for (const auto& block : job_.Pages()) all_pages = DumpBlock(block) && all_pages;
-    std::cout.flush();
-    return all_pages;
-  }
-
- private:
-  static std::span<const std::uint8_t> AsBytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-  }
-
-  bool Report() {
-    std::cerr << "pjldump: " << error_ << '\n';
+// Prints the job's lines and pages and, with an output folder, writes them.
+bool DumpAndReport(const ParsedJob& job, const std::optional<OutputFolder>& folder) {
+  std::string error;
+  if (folder && !folder->Create(error)) {
+    std::cerr << "pjldump: " << error << '\n';
     return false;
   }
-
-  bool Save(std::string_view name, std::span<const std::uint8_t> bytes) {
-    return !folder_ || folder_->Write(name, bytes, error_);
-  }
-
-  bool DumpBlock(const PageBlock& block) {
-    auto pages = DecodePageBlock(block);
-    if (!pages.ok()) {
-      ++page_number_;
-      // The bytes as they came are still worth keeping to look at.
-      if (block.kind == PageKind::kTifData && !Save(PageFileName(page_number_, "tif"), block.data)) Report();
-      error_ = "page " + std::to_string(page_number_) + " (" + std::string(PageKindName(block.kind)) +
-               " at offset " + std::to_string(block.data_offset) + "): " + pages.error;
-      return Report();
-    }
-    if (block.kind == PageKind::kRawTiff && !Save("job-body.tif", block.data)) return Report();
-
-    const std::size_t count = pages.value->size();
-    for (std::size_t index = 0; index < count; ++index) {
-      const Bitmap& page = (*pages.value)[index];
-      ++page_number_;
-      std::cout << DescribePage(page_number_, block, page, index, count) << '\n';
-      if (folder_ && !WritePageFiles(block, page)) return Report();
-    }
-    return true;
-  }
-
-  // A TIFDATA or PICDATA page keeps its own coding (the bytes as they are,
-  // or the MMR wrapped); a page of a multi-page body is encoded on its own.
-  bool WritePageFiles(const PageBlock& block, const Bitmap& page) {
-    auto tiff = block.kind == PageKind::kRawTiff ? EncodeBitmapAsTiff(page, block.settings.resolution_dpi)
-                                                 : PageBlockAsTiff(block);
-    auto png = EncodePagePng(page);
-    if (!tiff.ok() || !png.ok()) {
-      error_ = "page " + std::to_string(page_number_) + ": " + (tiff.ok() ? png.error : tiff.error);
-      return false;
-    }
-    return Save(PageFileName(page_number_, "tif"), *tiff.value) && Save(PageFileName(page_number_, "png"), *png.value);
-  }
-
-  const ParsedJob& job_;
-  const std::optional<OutputFolder>& folder_;
-  std::size_t page_number_ = 0;
-  std::string error_;
-};
+  const JobDump dump = DumpJob(job, folder ? &*folder : nullptr);
+  for (const auto& line : dump.lines) std::cout << line << '\n';
+  for (const auto& page : dump.pages) std::cout << DescribePage(page) << '\n';
+  std::cout.flush();
+  for (const auto& message : dump.errors) std::cerr << "pjldump: " << message << '\n';
+  return dump.ok();
+}
 
 int Run(std::span<char* const> args) {
   std::string error;
@@ -204,7 +133,7 @@ int Run(std::span<char* const> args) {
   }
   std::optional<OutputFolder> folder;
   if (options->out) folder.emplace(*options->out);
-  return JobDump(*job.value, folder).Run() ? kExitWellFormed : kExitFailed;
+  return DumpAndReport(*job.value, folder) ? kExitWellFormed : kExitFailed;
 }
 
 }  // namespace

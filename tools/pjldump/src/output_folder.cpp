@@ -1,5 +1,5 @@
 // OutputFolder: plain files written whole, never through a link.
-#include "output_folder.h"
+#include "pjldump/output_folder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace pjldump::program {
+namespace pjldump {
 
 bool OutputFolder::Create(std::string& error) const {
   std::error_code code;
@@ -50,4 +50,4 @@ std::string PageFileName(std::size_t page_number, std::string_view extension) {
   return "page-" + number + "." + std::string(extension);
 }
 
-}  // namespace pjldump::program
+}  // namespace pjldump

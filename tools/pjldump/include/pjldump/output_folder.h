@@ -1,4 +1,5 @@
-// OutputFolder: the folder `pjldump --out DIR` writes a job's files into.
+// OutputFolder: the folder a job's files are written into (pjldump --out DIR,
+// and each job folder of devsim).
 #pragma once
 
 #include <cstdint>
@@ -7,11 +8,13 @@
 #include <string>
 #include <string_view>
 
-namespace pjldump::program {
+namespace pjldump {
 
 class OutputFolder {
  public:
   explicit OutputFolder(std::filesystem::path path) : path_(std::move(path)) {}
+
+  const std::filesystem::path& path() const { return path_; }
 
   // Creates the folder (and its parents) when missing; false with `error` set.
   bool Create(std::string& error) const;
@@ -27,4 +30,4 @@ class OutputFolder {
 // "page-001.tif" for page 1 and extension "tif".
 std::string PageFileName(std::size_t page_number, std::string_view extension);
 
-}  // namespace pjldump::program
+}  // namespace pjldump

@@ -1,0 +1,127 @@
+// JobPort: receive a job, then take it apart into its folder.
+//
+// The order of the files matters to whoever watches the store: job.pjl is
+// written first, so a job whose parts fail to write still has its stream,
+// and result.txt last; only then does the folder get its job name.
+#include "job_port.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <exception>
+#include <new>
+#include <span>
+
+#include "pjldump/job_files.h"
+#include "pjldump/pjl_parser.h"
+
+namespace devsim {
+namespace {
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The faults of a stream that arrived whole: the parse error, or those of
+// writing its lines and pages.
+std::vector<std::string> TakeApart(const std::vector<std::uint8_t>& stream, const pjldump::OutputFolder& folder) {
+  auto job = pjldump::ParseJobStream(stream);
+  if (!job.ok()) return {pjldump::DescribeParseError(job.error)};
+  return pjldump::DumpJob(*job.value, &folder).errors;
+}
+
+// A fault is one line of result.txt and of the log, whatever a decoder's
+// message held.
+void MakeOneLine(std::string& fault) {
+  for (char& c : fault) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+}
+
+std::string ResultText(const std::vector<std::string>& faults) {
+  if (faults.empty()) return "ok\n";
+  std::string text;
+  for (const auto& fault : faults) text += fault + "\n";
+  return text;
+}
+
+}  // namespace
+
+bool StoreJob(JobStore& store, const Received& received, const ReceiveLimits& limits, StoredJob& stored,
+              std::string& error) noexcept {
+  try {
+    auto incoming = store.Begin(error);
+    if (!incoming) return false;
+    const pjldump::OutputFolder& folder = incoming->folder();
+
+    stored.faults.clear();
+    std::string write_error;
+    if (!folder.Write("job.pjl", received.bytes, write_error)) stored.faults.push_back(write_error);
+    if (received.end != ReceiveEnd::kPeerClosed) {
+      stored.faults.push_back(DescribeReceiveEnd(received, limits));
+    } else {
+      try {
+        for (auto& fault : TakeApart(received.bytes, folder)) stored.faults.push_back(std::move(fault));
+      } catch (const std::bad_alloc&) {
+        stored.faults.push_back("the job does not fit in memory");
+      }
+    }
+    for (auto& fault : stored.faults) MakeOneLine(fault);
+    if (!folder.Write("result.txt", AsBytes(ResultText(stored.faults)), error)) return false;
+
+    auto path = store.Commit(*incoming, error);
+    if (!path) return false;
+    stored.folder = std::move(*path);
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+namespace {
+
+// "127.0.0.1:54321": the sender, for the log.
+std::string PeerName(int fd) {
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  char address[INET_ADDRSTRLEN] = {};
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET ||
+      ::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address) == nullptr) {
+    return "an unknown sender";
+  }
+  return std::string(address) + ":" + std::to_string(ntohs(peer.sin_port));
+}
+
+}  // namespace
+
+void JobPort::Serve(platform::internal::UniqueFd connection, int stop_fd) noexcept {
+  try {
+    // Said before the job is read, so that a watcher knows the job is being received.
+    std::fprintf(log_, "devsim: %s: a connection from %s\n", std::string(kJobPortName).c_str(),
+                 PeerName(connection.get()).c_str());
+    std::fflush(log_);
+    const Received received = ReceiveUntilClosed(connection.get(), limits_, stop_fd);
+    // The sender is done with us either way; it need not wait for the decoding.
+    connection.Reset();
+    if (received.bytes.empty()) return;
+
+    StoredJob stored;
+    std::string error;
+    if (!StoreJob(store_, received, limits_, stored, error)) {
+      std::fprintf(log_, "devsim: a job of %zu bytes could not be stored: %s\n", received.bytes.size(), error.c_str());
+      std::fflush(log_);
+      return;
+    }
+    const std::string name = stored.folder.filename().string();
+    std::fprintf(log_, "devsim: %s: %s\n", name.c_str(), stored.faults.empty() ? "ok" : stored.faults.front().c_str());
+    std::fflush(log_);
+    if (on_stored_) on_stored_(stored);
+  } catch (const std::exception& e) {
+    std::fprintf(log_, "devsim: a connection to the %s failed: %s\n", std::string(kJobPortName).c_str(), e.what());
+    std::fflush(log_);
+  }
+}
+
+}  // namespace devsim

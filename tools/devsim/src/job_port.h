@@ -1,0 +1,57 @@
+// JobPort: the device's raw job port. One connection carries one job: the
+// sender writes the PJL job stream and closes. Each job is stored in the job
+// store as
+//
+//   job.pjl       the stream as it came (the bytes received, when the receive failed)
+//   lines.txt     its PJL lines, one per line           } when the stream parses
+//   page-NNN.tif  each page, and page-NNN.png           }   (see pjldump/job_files.h)
+//   result.txt    "ok", or one line per fault: the receive's, the parse error
+//                 with its byte offset, each page that does not decode
+//
+// A connection that closes without sending a byte is not a job.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bounded_receive.h"
+#include "job_store.h"
+#include "listener.h"
+
+namespace devsim {
+
+// The name the job port's messages go by.
+inline constexpr std::string_view kJobPortName = "job port";
+
+// What became of one stored job.
+struct StoredJob {
+  std::filesystem::path folder;
+  std::vector<std::string> faults;  // empty for a job that is ok
+};
+
+// StoreJob takes one received stream apart and stores it as a job. Never
+// throws; false with `error` set when the job could not be stored at all.
+bool StoreJob(JobStore& store, const Received& received, const ReceiveLimits& limits, StoredJob& stored,
+              std::string& error) noexcept;
+
+class JobPort final : public ConnectionHandler {
+ public:
+  // Called after each job is stored, e.g. to end the simulator after one.
+  using JobStoredCallback = std::function<void(const StoredJob&)>;
+
+  // `log` gets one line per job (and per job that could not be stored).
+  JobPort(JobStore& store, ReceiveLimits limits, std::FILE* log, JobStoredCallback on_stored)
+      : store_(store), limits_(limits), log_(log), on_stored_(std::move(on_stored)) {}
+
+  void Serve(platform::internal::UniqueFd connection, int stop_fd) noexcept override;
+
+ private:
+  JobStore& store_;
+  ReceiveLimits limits_;
+  std::FILE* log_;
+  JobStoredCallback on_stored_;
+};
+
+}  // namespace devsim

@@ -1,0 +1,105 @@
+// JobStore: numbering, incoming folders and the rename that publishes a job.
+#include "job_store.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace devsim {
+namespace {
+
+constexpr std::string_view kJobPrefix = "job-";
+constexpr std::string_view kIncomingPattern = ".incoming-XXXXXX";
+constexpr std::size_t kJobNumberDigits = 4;
+// Names taken by someone else are skipped; this many in a row means
+// something other than a race is wrong.
+constexpr int kMaxTakenNames = 10000;
+
+// The number of a "job-NNNN" name; nullopt for any other name.
+std::optional<std::size_t> JobNumberOf(std::string_view name) {
+  if (!name.starts_with(kJobPrefix)) return std::nullopt;
+  const std::string_view digits = name.substr(kJobPrefix.size());
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  std::size_t number = 0;
+  const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (status != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+std::string JobFolderName(std::size_t number) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < kJobNumberDigits) digits.insert(0, kJobNumberDigits - digits.size(), '0');
+  return std::string(kJobPrefix) + digits;
+}
+
+IncomingJob::~IncomingJob() {
+  if (committed_ || folder_.path().empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_.path(), ignored);
+}
+
+IncomingJob::IncomingJob(IncomingJob&& other) noexcept
+    : folder_(std::exchange(other.folder_, pjldump::OutputFolder(std::filesystem::path()))), committed_(other.committed_) {}
+
+std::optional<JobStore> JobStore::Open(const std::filesystem::path& root, std::string& error) {
+  std::error_code code;
+  std::filesystem::create_directories(root, code);
+  if (code) {
+    error = "cannot create " + root.string() + ": " + code.message();
+    return std::nullopt;
+  }
+  std::size_t highest = 0;
+  for (std::filesystem::directory_iterator it(root, code), end; !code && it != end; it.increment(code)) {
+    if (auto number = JobNumberOf(it->path().filename().string())) highest = std::max(highest, *number);
+  }
+  if (code) {
+    error = "cannot read " + root.string() + ": " + code.message();
+    return std::nullopt;
+  }
+  return JobStore(root, highest + 1);
+}
+
+std::optional<IncomingJob> JobStore::Begin(std::string& error) {
+  std::string pattern = (root_ / std::string(kIncomingPattern)).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = "cannot create a folder in " + root_.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  return IncomingJob(pattern);
+}
+
+std::optional<std::filesystem::path> JobStore::Commit(IncomingJob& job, std::string& error) {
+  // Private while written, a finished job is as readable as its files (0644).
+  if (::chmod(job.folder_.path().c_str(), 0755) != 0) {
+    error = "cannot open up " + job.folder_.path().string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  for (int attempt = 0; attempt < kMaxTakenNames; ++attempt) {
+    const std::filesystem::path target = root_ / JobFolderName(next_number_);
+    // RENAME_NOREPLACE: a plain rename would replace an empty folder of the name.
+    if (::renameat2(AT_FDCWD, job.folder_.path().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      job.committed_ = true;
+      ++next_number_;
+      return target;
+    }
+    if (errno != EEXIST) {
+      error = "cannot name " + target.string() + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    ++next_number_;
+  }
+  error = "no free job name in " + root_.string();
+  return std::nullopt;
+}
+
+}  // namespace devsim

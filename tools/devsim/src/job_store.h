@@ -1,0 +1,67 @@
+// JobStore: the folder received jobs are kept in, one numbered folder per
+// job:
+//
+//   DIR/job-0001/  DIR/job-0002/  ...   (more digits past 9999)
+//
+// A job is written into a private incoming folder first (DIR/.incoming-XXXXXX,
+// mode 0700) and given its job name (and mode 0755) only when all its files
+// are there, so a job-NNNN folder that exists is complete. Numbers go on from the highest one
+// already in DIR: a restarted simulator never overwrites an earlier job.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "pjldump/output_folder.h"
+
+namespace devsim {
+
+// "job-0001" for job 1.
+std::string JobFolderName(std::size_t number);
+
+// One job being written: its incoming folder, removed with what is in it
+// unless the job was committed.
+class IncomingJob {
+ public:
+  explicit IncomingJob(std::filesystem::path path) : folder_(std::move(path)) {}
+  ~IncomingJob();
+  IncomingJob(IncomingJob&& other) noexcept;
+  IncomingJob& operator=(IncomingJob&&) = delete;
+  IncomingJob(const IncomingJob&) = delete;
+  IncomingJob& operator=(const IncomingJob&) = delete;
+
+  const pjldump::OutputFolder& folder() const { return folder_; }
+
+ private:
+  friend class JobStore;
+  pjldump::OutputFolder folder_;
+  bool committed_ = false;
+};
+
+class JobStore {
+ public:
+  // Open makes DIR when missing and finds the next job number in it.
+  // nullopt with `error` set when DIR cannot be made or read.
+  static std::optional<JobStore> Open(const std::filesystem::path& root, std::string& error);
+
+  // Begin makes a new incoming folder.
+  std::optional<IncomingJob> Begin(std::string& error);
+
+  // Commit gives the job its name, job-NNNN with the next free number, and
+  // answers the committed folder's path. A name someone else took in the
+  // meantime is skipped, never replaced.
+  std::optional<std::filesystem::path> Commit(IncomingJob& job, std::string& error);
+
+  std::size_t next_number() const { return next_number_; }
+
+ private:
+  JobStore(std::filesystem::path root, std::size_t next_number)
+      : root_(std::move(root)), next_number_(next_number) {}
+
+  std::filesystem::path root_;
+  std::size_t next_number_;
+};
+
+}  // namespace devsim

@@ -1,0 +1,48 @@
+// The devsim command line.
+//
+//   devsim --out DIR [--port N] [--once] [--ready-file F]
+//          [--max-job-bytes N] [--idle-timeout-ms N]
+//
+// Every option also takes the form --name=value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace devsim {
+
+// The raw job port's usual number on a network device.
+inline constexpr std::uint16_t kDefaultJobPort = 9100;
+// A job stream larger than this is not one the driver makes: a whole fax of
+// A4 pages at 600 dpi stays far below it.
+inline constexpr std::size_t kDefaultMaxJobBytes = 512u * 1024 * 1024;
+// The largest limit that may be asked for; the parser takes the job whole
+// into memory.
+inline constexpr std::size_t kLargestMaxJobBytes = std::size_t{1} << 31;
+// A sender that neither sends nor closes for this long has gone away.
+inline constexpr std::uint32_t kDefaultIdleTimeoutMs = 30'000;
+inline constexpr std::uint32_t kLargestIdleTimeoutMs = 24u * 60 * 60 * 1000;
+
+inline constexpr std::string_view kUsage =
+    "usage: devsim --out DIR [--port N] [--once] [--ready-file F] [--max-job-bytes N] [--idle-timeout-ms N]\n";
+
+struct Options {
+  std::filesystem::path out;                      // the folder received jobs are stored in
+  std::uint16_t port = kDefaultJobPort;           // 0: the system chooses one
+  bool once = false;                              // end after the first job
+  std::optional<std::filesystem::path> ready_file;  // gets the port once listening
+  std::size_t max_job_bytes = kDefaultMaxJobBytes;
+  std::uint32_t idle_timeout_ms = kDefaultIdleTimeoutMs;
+};
+
+// ParseOptions reads the arguments after the program name; nullopt with
+// `error` set for an unknown option, a missing or out-of-range value, an
+// option given twice, a stray argument or a missing --out.
+std::optional<Options> ParseOptions(std::span<const char* const> args, std::string& error);
+
+}  // namespace devsim

@@ -1,0 +1,40 @@
+// WriteReadyFile: mkstemp beside the target (exclusive, not through a link),
+// write, rename over the target.
+#include "ready_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "unique_fd.h"
+
+namespace devsim {
+
+bool WriteReadyFile(const std::filesystem::path& path, std::uint16_t port, std::string& error) {
+  std::string temporary = path.string() + ".XXXXXX";
+  auto fail = [&](std::string_view what) {
+    error = std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+    return false;
+  };
+  platform::internal::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd) return fail("cannot write");
+  const std::string text = std::to_string(port) + "\n";
+  // A few bytes go in one write to a fresh file; a short one is a failure.
+  const ssize_t n = ::write(fd.get(), text.data(), text.size());
+  if (n >= 0 && static_cast<std::size_t>(n) != text.size()) errno = EIO;
+  const bool written = static_cast<std::size_t>(n) == text.size() && ::fchmod(fd.get(), 0644) == 0;
+  if (::close(fd.release()) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temporary.c_str());
+    errno = code;
+    return fail("cannot write");
+  }
+  return true;
+}
+
+}  // namespace devsim

@@ -1,0 +1,61 @@
+// A parsed job written out as files: its lines and its pages, decoded. The
+// pjldump program and the device simulator's job port both store jobs this
+// way, so a job looks the same whichever of them took it apart.
+//
+// In the folder:
+//
+//   lines.txt           every line of the job, escaped by EscapeLineText, one per line
+//   page-NNN.tif        each page: a TIFDATA page's bytes as they came, a PICDATA
+//                       page's MMR wrapped as a G4 TIFF, a page of a TIFF-file
+//                       job's body encoded on its own
+//   page-NNN.png        each page that decoded, black on white
+//   job-body.tif        a TIFF-file job's body as it came
+//
+// Pages are numbered over the whole job from 1. A TIFDATA page that does not
+// decode is still kept as page-NNN.tif, to look at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pjldump/output_folder.h"
+#include "pjldump/pjl_parser.h"
+
+namespace pjldump {
+
+// One page that decoded.
+struct DumpedPage {
+  std::size_t number = 0;  // over the whole job, from 1
+  PageKind kind = PageKind::kTifData;
+  std::size_t index_in_block = 0;  // a TIFF-file body holds several pages
+  std::size_t pages_in_block = 1;
+  std::size_t block_bytes = 0;
+  std::uint32_t width_px = 0;
+  std::uint32_t height_px = 0;
+  std::optional<std::uint32_t> resolution_dpi;
+};
+
+// What DumpJob found and did.
+struct JobDump {
+  std::vector<std::string> lines;   // every line, escaped, in stream order
+  std::vector<DumpedPage> pages;    // every page that decoded, in order
+  std::vector<std::string> errors;  // pages that did not decode, files not written, in order
+
+  bool ok() const { return errors.empty(); }
+};
+
+// DumpJob decodes every page of `job` and, when `folder` is given, writes the
+// job's files into it (the folder must exist). A page that does not decode
+// is an error and the next page is still tried; a file that cannot be
+// written ends the block it belongs to (lines.txt: the whole dump). May throw
+// std::bad_alloc.
+JobDump DumpJob(const ParsedJob& job, const OutputFolder* folder);
+
+// "page 1: TIFDATA, 1234 bytes, 203 x 97 px, 200 dpi", and for a page of a
+// TIFF-file body "page 2: TIFF body page 2 of 3, ...".
+std::string DescribePage(const DumpedPage& page);
+
+}  // namespace pjldump
