@@ -38,7 +38,7 @@
 #include "platform/last_error.h"
 #include "platform/unicode.h"
 #include "process_object.h"
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 

@@ -28,7 +28,7 @@
 #include "platform/process.h"
 #include "platform/unicode.h"
 #include "platform/wide_string.h"
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace platform::internal {
 namespace {

@@ -9,7 +9,7 @@
 #include "errno_map.h"
 #include "platform/unicode.h"
 #include "spooler_tcp_connection.h"
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace platform::internal::spooler {
 namespace {

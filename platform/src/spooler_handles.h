@@ -15,7 +15,7 @@
 
 #include "platform/types.h"
 #include "spooler_names.h"
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace platform::internal::spooler {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/types.h"
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace platform::internal::spooler {
 

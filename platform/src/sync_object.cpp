@@ -15,7 +15,7 @@
 #include "errno_map.h"
 #include "platform/last_error.h"
 #include "platform/machine_root.h"
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace platform::internal {
 

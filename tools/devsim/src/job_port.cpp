@@ -96,7 +96,7 @@ std::string PeerName(int fd) {
 
 }  // namespace
 
-void JobPort::Serve(platform::internal::UniqueFd connection, int stop_fd) noexcept {
+void JobPort::Serve(platform::UniqueFd connection, int stop_fd) noexcept {
   try {
     // Said before the job is read, so that a watcher knows the job is being received.
     std::fprintf(log_, "devsim: %s: a connection from %s\n", std::string(kJobPortName).c_str(),

@@ -45,7 +45,7 @@ class JobPort final : public ConnectionHandler {
   JobPort(JobStore& store, ReceiveLimits limits, std::FILE* log, JobStoredCallback on_stored)
       : store_(store), limits_(limits), log_(log), on_stored_(std::move(on_stored)) {}
 
-  void Serve(platform::internal::UniqueFd connection, int stop_fd) noexcept override;
+  void Serve(platform::UniqueFd connection, int stop_fd) noexcept override;
 
  private:
   JobStore& store_;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace devsim {
 
@@ -37,7 +37,7 @@ class ConnectionHandler {
 
   // Serve handles `connection` to its end, watching `stop_fd` in every wait.
   // No exception leaves it: a connection's fault never ends the simulator.
-  virtual void Serve(platform::internal::UniqueFd connection, int stop_fd) noexcept = 0;
+  virtual void Serve(platform::UniqueFd connection, int stop_fd) noexcept = 0;
 };
 
 }  // namespace devsim

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace devsim {
 
@@ -21,7 +21,7 @@ bool WriteReadyFile(const std::filesystem::path& path, std::uint16_t port, std::
     error = std::string(what) + " " + path.string() + ": " + std::strerror(errno);
     return false;
   };
-  platform::internal::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  platform::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!fd) return fail("cannot write");
   const std::string text = std::to_string(port) + "\n";
   // A few bytes go in one write to a fresh file; a short one is a failure.

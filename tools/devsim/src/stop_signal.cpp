@@ -20,7 +20,7 @@ std::optional<StopSignal> StopSignal::Install(std::string& error) {
     error = std::string("cannot block the stop signals: ") + std::strerror(errno);
     return std::nullopt;
   }
-  platform::internal::UniqueFd fd(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+  platform::UniqueFd fd(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
   if (!fd) {
     error = std::string("cannot watch the stop signals: ") + std::strerror(errno);
     return std::nullopt;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace devsim {
 
@@ -22,8 +22,8 @@ class StopSignal {
   int fd() const { return fd_.get(); }
 
  private:
-  explicit StopSignal(platform::internal::UniqueFd fd) : fd_(std::move(fd)) {}
-  platform::internal::UniqueFd fd_;
+  explicit StopSignal(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  platform::UniqueFd fd_;
 };
 
 // IsStopRequested tells without waiting whether `stop_fd` is readable.

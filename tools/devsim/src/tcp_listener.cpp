@@ -11,7 +11,7 @@
 namespace devsim {
 namespace {
 
-using platform::internal::UniqueFd;
+using platform::UniqueFd;
 
 // Connections beyond the one being served wait in the kernel's queue.
 constexpr int kBacklog = 16;

@@ -27,12 +27,12 @@ class LoopbackTcpListener final : public Listener {
   void OnReadable(int stop_fd) override;
 
  private:
-  LoopbackTcpListener(std::string_view service_name, platform::internal::UniqueFd socket, std::uint16_t port,
+  LoopbackTcpListener(std::string_view service_name, platform::UniqueFd socket, std::uint16_t port,
                       std::unique_ptr<ConnectionHandler> handler)
       : service_name_(service_name), socket_(std::move(socket)), port_(port), handler_(std::move(handler)) {}
 
   std::string service_name_;
-  platform::internal::UniqueFd socket_;
+  platform::UniqueFd socket_;
   std::uint16_t port_;
   std::unique_ptr<ConnectionHandler> handler_;
 };

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace platform::internal {
+namespace platform {
 
 class UniqueFd {
  public:
@@ -35,4 +35,9 @@ class UniqueFd {
   int fd_;
 };
 
+}  // namespace platform
+
+// The layer's own code names it without its namespace.
+namespace platform::internal {
+using platform::UniqueFd;
 }  // namespace platform::internal
