@@ -1,0 +1,176 @@
+// Engine objects made on the engine's side, for the driver host and for
+// tests: images, palettes, colour translations (XLATEOBJ), clip regions
+// (CLIPOBJ) and brushes (BRUSHOBJ).
+//
+// Each object owns its public DDI record at a fixed address for its whole
+// life and registers it, so that the engine's services (engine.h) know a
+// record the engine made from anything else a driver hands them. Objects are
+// movable (the record does not move with them) and not copyable.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/gdi/ddi_hooks.h"
+
+namespace platform::gdi {
+
+// ---- Images ----
+
+// An image in memory: rows top first, each AlignedRowBytes(format, width)
+// bytes (packed pixels, padded to 4 bytes). Indexed formats (1, 4 and 8 bits)
+// carry their palette (0x00BBGGRR entries, at most 2, 16 or 256); direct
+// formats none. 24-bit pixels are the bytes blue, green, red.
+struct Bitmap {
+  ULONG format = BMF_24BPP;
+  LONG width = 0;
+  LONG height = 0;
+  std::vector<COLORREF> palette;
+  std::vector<BYTE> bits;
+
+  // Bytes of one row of `width` pixels of `format`, padded to 4 bytes.
+  static std::size_t RowBytes(ULONG format, LONG width);
+  std::size_t row_bytes() const { return RowBytes(format, width); }
+  // A zeroed image of that size; width and height must be positive.
+  static Bitmap Blank(ULONG format, LONG width, LONG height, std::vector<COLORREF> palette = {});
+  // True when the format is uncompressed, the size positive (at most 65535
+  // each way), the bits exactly height rows and the palette fits the format.
+  bool IsValid() const;
+  bool operator==(const Bitmap&) const = default;
+};
+
+// An engine bitmap surface (EngCreateBitmap, top-down) holding a copy of an
+// image, locked for its whole life; deleted with the object.
+class EngineBitmap {
+ public:
+  // nullopt with ERROR_INVALID_PARAMETER for an image that is not valid.
+  static std::optional<EngineBitmap> Create(const Bitmap& image);
+  EngineBitmap(EngineBitmap&& other) noexcept;
+  EngineBitmap& operator=(EngineBitmap&& other) noexcept;
+  ~EngineBitmap();
+
+  HBITMAP handle() const { return handle_; }
+  SURFOBJ* surface() const { return surface_; }
+
+ private:
+  EngineBitmap() = default;
+  HBITMAP handle_ = nullptr;
+  SURFOBJ* surface_ = nullptr;
+};
+
+// ---- Palettes ----
+
+// The colours of a surface's pixel values. PAL_INDEXED: `colors` by index.
+// PAL_RGB: values are 0x00BBGGRR; PAL_BGR: 0x00RRGGBB; PAL_BITFIELDS: the
+// three masks pick the components out of the value.
+struct Palette {
+  ULONG mode = PAL_BGR;
+  std::vector<COLORREF> colors;
+  ULONG red_mask = 0;
+  ULONG green_mask = 0;
+  ULONG blue_mask = 0;
+
+  static Palette Indexed(std::vector<COLORREF> colors);
+  static Palette Monochrome();  // index 0 black, index 1 white
+  static Palette Rgb();
+  static Palette Bgr();
+  static Palette Bitfields(ULONG red, ULONG green, ULONG blue);
+  // The palette the engine gives a surface of `format` that has none of its
+  // own: black and white for 1 bit, grey ramps for 4 and 8 bits, 5-5-5
+  // fields for 16 bits, PAL_BGR for 24 and 32 bits.
+  static Palette ForFormat(ULONG format);
+
+  // The colour (0x00BBGGRR) of a pixel value; an index past the end is black.
+  COLORREF ToColor(ULONG value) const;
+  // The pixel value for a colour; an indexed palette gives the nearest entry
+  // (least squared distance in red, green and blue, the first of equals).
+  ULONG FromColor(COLORREF color) const;
+  bool operator==(const Palette&) const = default;
+};
+
+// The palette behind an engine palette handle, or nullopt.
+std::optional<Palette> PaletteOfHandle(HPALETTE palette);
+
+// ---- Colour translation ----
+
+// An XLATEOBJ from one palette to another. An indexed source gets the table
+// (XO_TABLE) of each index's value in the destination; identical palettes
+// are XO_TRIVIAL; a two-colour indexed destination adds XO_TO_MONO.
+class ColorTranslation {
+ public:
+  ColorTranslation(const Palette& source, const Palette& destination);
+  ColorTranslation(ColorTranslation&&) noexcept;
+  ColorTranslation& operator=(ColorTranslation&&) noexcept;
+  ~ColorTranslation();
+
+  XLATEOBJ* get() const;
+  // The destination value of a source value (XLATEOBJ_iXlate's answer).
+  ULONG Translate(ULONG value) const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// ---- Clip regions ----
+
+// A CLIPOBJ. The region is the union of the rectangles given, kept as bands:
+// rectangles of equal top and bottom side by side, bands top to bottom,
+// nothing overlapping, touching bands of the same spans merged. One
+// rectangle is DC_RECT (FC_RECT); more are DC_COMPLEX (FC_RECT4 up to four,
+// else FC_COMPLEX); an empty region is DC_RECT with empty bounds.
+class ClipRegion {
+ public:
+  explicit ClipRegion(std::span<const RECTL> rectangles);
+  // A DC_TRIVIAL clip: nothing is cut; `bounds` is what rclBounds says.
+  static ClipRegion Trivial(const RECTL& bounds);
+  ClipRegion(ClipRegion&&) noexcept;
+  ClipRegion& operator=(ClipRegion&&) noexcept;
+  ~ClipRegion();
+
+  CLIPOBJ* get() const;
+  // The region's rectangles in CD_RIGHTDOWN order (empty for a trivial clip).
+  const std::vector<RECTL>& rectangles() const;
+
+  struct Impl;
+
+ private:
+  explicit ClipRegion(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// ---- Brushes ----
+
+// A BRUSHOBJ for one target. A solid brush's iSolidColor is the target's
+// pixel value for its colour. A pattern brush (iSolidColor 0xFFFFFFFF) keeps
+// its pattern as an engine bitmap and its colours in the target's palette;
+// bound to a driver, BRUSHOBJ_pvGetRbrush has the driver realize it.
+class Brush {
+ public:
+  static Brush Solid(COLORREF color, const Palette& target);
+  // nullopt with ERROR_INVALID_PARAMETER for a pattern that is not valid.
+  // `hatch` is the DrvRealizeBrush hatch argument: HS_DDI_MAX or more for a
+  // pattern, a HS_* style for a hatch pattern.
+  static std::optional<Brush> Pattern(const Bitmap& pattern, const Palette& target, ULONG hatch = HS_DDI_MAX);
+  Brush(Brush&&) noexcept;
+  Brush& operator=(Brush&&) noexcept;
+  ~Brush();
+
+  BRUSHOBJ* get() const;
+  // Lets BRUSHOBJ_pvGetRbrush call `realize` with `target` (the surface the
+  // brush draws on) and `device_palette` (the driver's colours, for the
+  // pattern's colour translation).
+  void BindDriver(PFN_DrvRealizeBrush realize, SURFOBJ* target, const Palette& device_palette);
+
+  struct Impl;
+
+ private:
+  explicit Brush(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::gdi
