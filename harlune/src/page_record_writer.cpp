@@ -1,0 +1,184 @@
+// Page record writer: PageInfo and PageHeader from the settings, the BMP
+// header, and the rows of a sheet placed for their side.
+#include "page_record_writer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace harlune {
+
+namespace {
+
+constexpr char16_t kDriverName[] = u"Norvane Fax";
+constexpr SHORT kBookletPagesCode = 9;   // MultPagePrint for booklet output
+constexpr LONG kFirstCustomFormCode = 256;
+constexpr SHORT kCustomPaperIndex = 16;
+constexpr LONG kPixelsPerMetre = 7874;   // 200 dpi, the value the reader expects
+
+// Copies text into a fixed field, always leaving it terminated.
+template <std::size_t N>
+void CopyText(WCHAR (&field)[N], std::u16string_view text) {
+  const std::size_t n = std::min(text.size(), N - 1);
+  std::copy_n(text.begin(), n, field);
+  field[n] = 0;
+}
+
+SHORT Short(LONG v) { return static_cast<SHORT>(v); }
+
+SHORT PaperIndexFor(const PageRecordInputs& in) {
+  if (in.output_paper_code >= kFirstCustomFormCode) return kCustomPaperIndex;
+  return Short(in.pages_per_sheet > 1 ? in.first_page_paper_code : in.output_paper_code);
+}
+
+// The letterhead line marks the cover page and the first page after it
+// when the back of the cover is not sent blank.
+SHORT LetterHeadFor(const PageRecordInputs& in, const DRVBLOCKS& b) {
+  const bool applies = !in.booklet && in.pages_per_sheet == 1 && b.Duplex != 0 && b.CoverSheet != 0 &&
+                       in.no_blank_paper_out_mode == 2;
+  if (!applies) return 0;
+  if (in.page_number == 1) return 1;
+  if (in.page_number == 3) return 2;
+  return 0;
+}
+
+}  // namespace
+
+SHORT DuplexBindingFor(bool landscape, LONG binding_edge) {
+  const bool side_edge = binding_edge == 1 || binding_edge == 2;
+  const bool end_edge = binding_edge == 0 || binding_edge == 3;
+  return (landscape ? side_edge : end_edge) ? 1 : 0;
+}
+
+std::array<BYTE, kPageRecordHeadSize> BuildPageRecordHead(const PageRecordInputs& in) {
+  PageInfo info{};
+  PageHeader h{};
+  std::memset(&info, 0, sizeof(info));
+  std::memset(&h, 0, sizeof(h));
+
+  info.DevId = PI_DEVID_FAX;
+  info.iBmpHdr = {0, in.width_px, in.height_px, in.stride_bytes, 1, 1, 0};
+  info.BmpRotate = in.rotate_flag ? 1 : 0;
+  info.LogPixels = Short(in.dpi);
+  CopyText(info.DriverName, kDriverName);
+
+  h.Length = PageStrideBytes(in.width_px) * static_cast<DWORD>(std::max<LONG>(in.height_px, 0)) + kPageBmpHeaderSize;
+  h.Resolution = Short(in.dpi);
+  h.Width = Short(in.width_px);
+  h.Height = Short(in.height_px);
+  h.CopyNum = Short(in.copies);
+  h.Paper = PaperIndexFor(in);
+  h.Orient = (in.landscape != in.rotate_flag) ? 1 : 0;
+  h.Casset = Short(in.tray);
+  h.Collated = Short(in.collate);
+  h.IsSupportedPrinter = 1;
+  h.SlowSpeedUI = Short(in.slow_speed_ui);
+  h.DriverNupEnable = Short(in.driver_nup_send);
+  h.PrinterRotate = Short(in.printer_rotate_send);
+  h.DuplexBinding = DuplexBindingFor(in.landscape, in.binding_edge);
+  h.MultPagePrint = in.booklet ? kBookletPagesCode : 0;
+
+  if (in.settings != nullptr) {
+    const DRVSETTINGS& s = *in.settings;
+    const DRVBLOCKS& b = s.Blocks;
+    h.Priority = Short(s.CodeAIndex);
+    h.Outbin = Short(b.OutputTray);
+    h.PaperType = Short(b.MediaType);
+    h.TonerSaving = Short(b.TonerSave);
+    h.OutputOder = Short(b.PrivateFlag);
+    h.Stack = Short(b.ShiftOutput);
+    h.Duplex = Short(b.Duplex);
+    if (!in.booklet) h.MultPagePrint = Short(b.Nup);
+    h.MultPageBorder = Short(b.NupBorder);
+    h.MultPageOrder = Short(b.NupOrder);
+    h.Zoom = Short(b.FitToPaper);
+    h.ZoomOutputPaper = Short(b.PaperSize);
+    h.ZoomNumber = Short(b.Zoom / 10);
+    h.SecurityPrint = Short(b.UserInfo.SecurePrint);
+    h.LetterHeadPageDuplex = LetterHeadFor(in, b);
+    h.SlowSpeed = Short(b.Reserved224);
+    h.FaxTxDocList = Short(b.SubmitDocList);
+    h.FaxBrowser = Short(b.SimpleMode);
+    h.FaxItem = Short(b.JobType);
+    h.CrissCross = Short(b.RotateSort);
+    h.RendererOption = Short(b.Rotate180);
+    const WCHAR* name = b.UserInfo.User.UserName;
+    const std::size_t name_len =
+        std::find(name, name + std::size(b.UserInfo.User.UserName), WCHAR{0}) - name;
+    CopyText(h.FaxUserName, std::u16string_view(name, name_len));
+  }
+  CopyText(h.UserPassword, in.user_password);
+
+  std::array<BYTE, kPageRecordHeadSize> head{};
+  std::memcpy(head.data(), &info, sizeof(info));
+  std::memcpy(head.data() + sizeof(info), &h, sizeof(h));
+  // The local copy held the clear password too.
+  std::memset(h.UserPassword, 0, sizeof(h.UserPassword));
+  return head;
+}
+
+bool AppendBmpHeader(OutputBuffer& out, LONG width_px, LONG height_px) {
+  if (width_px < 0 || height_px < 0) return false;
+  PageBmpHeader bmp{};
+  std::memset(&bmp, 0, sizeof(bmp));
+  const DWORD image_size = PageStrideBytes(width_px) * static_cast<DWORD>(height_px);
+  bmp.Signature[0] = 'B';
+  bmp.Signature[1] = 'M';
+  bmp.FileSize = kPageBmpHeaderSize + image_size;
+  bmp.BitsOffset = kPageBmpHeaderSize;
+  bmp.InfoSize = 40;
+  bmp.Width = width_px;
+  bmp.Height = height_px;
+  bmp.Planes = 1;
+  bmp.BitCount = 1;
+  bmp.ImageSize = image_size;
+  bmp.XPelsPerMeter = kPixelsPerMetre;
+  bmp.YPelsPerMeter = kPixelsPerMetre;
+  // Palette: entry 0 black, entry 1 white (1 = white in the rows).
+  bmp.Palette[1][0] = bmp.Palette[1][1] = bmp.Palette[1][2] = 255;
+  const auto* p = reinterpret_cast<const BYTE*>(&bmp);
+  return out.Append(std::span<const BYTE>(p, sizeof(bmp)));
+}
+
+bool AppendPageRows(OutputBuffer& out, const SheetView& sheet, const RowPlacement& placement) {
+  const LONG w = sheet.width_px;
+  const LONG h = sheet.height_px;
+  if (w <= 0 || h <= 0 || sheet.stride_bytes < (w + 7) / 8) return false;
+  if (sheet.bits.size() < static_cast<std::size_t>(sheet.stride_bytes) * static_cast<std::size_t>(h)) return false;
+
+  const std::size_t row_bytes = PageStrideBytes(w);
+  const std::span<BYTE> rows = out.AppendFilled(row_bytes * static_cast<std::size_t>(h), 0xFF);
+  if (rows.empty()) return false;
+
+  const bool turned = placement.turned;
+  const LONG s = placement.shift_x_px;
+  const LONG d = turned ? -placement.shift_y_px : placement.shift_y_px;
+  const LONG f = std::max<LONG>(placement.raster_offset_rows, 0);
+  const LONG e = std::max<LONG>(placement.raster_offset_px, 0);
+  // Source pixels [x_begin, x_end) land inside [e, w - e) of the output row.
+  const LONG x_begin = std::max<LONG>(-s, 0);
+  const LONG x_end = std::min<LONG>(x_begin + (w - 2 * e - std::labs(s)), w);
+
+  for (LONG j = f; j < h - f; ++j) {
+    const LONG src = turned ? h - 1 - j - f + d : j - f - d;
+    if (src < 0 || src >= h) continue;
+    const BYTE* src_row = sheet.bits.data() + static_cast<std::size_t>(src) * sheet.stride_bytes;
+    BYTE* dst_row = rows.data() + static_cast<std::size_t>(j) * row_bytes;
+    for (LONG x = x_begin; x < x_end; ++x) {
+      // NB: only black pixels are written; a white byte on a byte boundary
+      // skips eight pixels at once.
+      if ((x & 7) == 0 && x + 8 <= x_end && src_row[x >> 3] == 0xFF) {
+        x += 7;
+        continue;
+      }
+      if ((src_row[x >> 3] & (0x80 >> (x & 7))) != 0) continue;
+      LONG dst = x + s + e;
+      if (turned) dst = w - 1 - dst;
+      if (dst < 0 || dst >= w) continue;
+      dst_row[dst >> 3] = static_cast<BYTE>(dst_row[dst >> 3] & ~(0x80 >> (dst & 7)));
+    }
+  }
+  return true;
+}
+
+}  // namespace harlune
