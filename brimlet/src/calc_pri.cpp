@@ -16,16 +16,16 @@ using platform::format_internal::Length;
 
 // Counts one conversion with its own flags and width, consuming its arguments.
 int CountConversion(const Directive& directive, std::u16string_view text, va_list& args) {
-  const std::u16string spec(text);
+  const std::u16string format_text(text);
   int star[2] = {0, 0};
   int stars = 0;
   if (directive.width_from_argument) star[stars++] = va_arg(args, int);
   if (directive.precision_from_argument) star[stars++] = va_arg(args, int);
   auto count = [&](auto value) {
     switch (stars) {
-      case 0: return _scwprintf(spec.c_str(), value);
-      case 1: return _scwprintf(spec.c_str(), star[0], value);
-      default: return _scwprintf(spec.c_str(), star[0], star[1], value);
+      case 0: return _scwprintf(format_text.c_str(), value);
+      case 1: return _scwprintf(format_text.c_str(), star[0], value);
+      default: return _scwprintf(format_text.c_str(), star[0], star[1], value);
     }
   };
   switch (directive.conversion) {
@@ -41,7 +41,7 @@ int CountConversion(const Directive& directive, std::u16string_view text, va_lis
   }
   if (directive.type == U'f') {
     // The formatter has no floating point; the C library counts this one.
-    std::string narrow = platform::Utf16ToUtf8(spec);
+    std::string narrow = platform::Utf16ToUtf8(format_text);
     double value = va_arg(args, double);
     switch (stars) {
       case 0: return std::snprintf(nullptr, 0, narrow.c_str(), value);

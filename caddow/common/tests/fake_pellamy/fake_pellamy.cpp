@@ -47,9 +47,9 @@ void CopyField(std::u16string_view text, WCHAR* field, std::size_t units) {
 }
 
 BOOL FillUser(USERINFOW* user) {
-  const char* spec = std::getenv("FAKE_PELLAMY_USER");
-  if (spec == nullptr || user == nullptr) return FALSE;
-  std::u16string text = platform::Utf8ToUtf16(spec);
+  const char* user_text = std::getenv("FAKE_PELLAMY_USER");
+  if (user_text == nullptr || user == nullptr) return FALSE;
+  std::u16string text = platform::Utf8ToUtf16(user_text);
   std::size_t first = text.find(u'|');
   std::size_t second = first == std::u16string::npos ? first : text.find(u'|', first + 1);
   if (second == std::u16string::npos) return FALSE;
