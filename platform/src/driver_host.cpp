@@ -257,7 +257,8 @@ BOOL DriverHost::Draw(const BitmapDraw& draw) {
       impl_->page.push_back(draw);
       return TRUE;
     }
-    return impl_->PlayDraw(draw, POINTL{0, 0});
+    std::optional<Brush> brush;
+    return impl_->PlayDraw(draw, POINTL{0, 0}, brush);
   });
 }
 

@@ -60,7 +60,7 @@ bool BitmapDraw::operator==(const BitmapDraw& other) const {
          source == other.source && rop3 == other.rop3 && brush == other.brush;
 }
 
-BOOL DriverHost::Impl::PlayDraw(const BitmapDraw& draw, POINTL band_origin) {
+BOOL DriverHost::Impl::PlayDraw(const BitmapDraw& draw, POINTL band_origin, std::optional<Brush>& brush) {
   HostPdev& device = *pdev;
   if (!device.surface) return Fail(ERROR_INVALID_FUNCTION);
   // The rectangle in the surface's coordinates, edges in order.
@@ -101,9 +101,9 @@ BOOL DriverHost::Impl::PlayDraw(const BitmapDraw& draw, POINTL band_origin) {
   Palette target_palette = by_driver ? device.palette : EnginePalette(device.surface->iBitmapFormat, device.palette);
 
   ColorTranslation xlate(PaletteOfImage(draw.source), target_palette);
-  std::optional<Brush> brush;
-  if (draw.brush.kind == Fill::Kind::kSolid) brush.emplace(Brush::Solid(draw.brush.color, target_palette));
-  if (draw.brush.kind == Fill::Kind::kPattern) {
+  // A brush made for an earlier band is used again.
+  if (!brush && draw.brush.kind == Fill::Kind::kSolid) brush.emplace(Brush::Solid(draw.brush.color, target_palette));
+  if (!brush && draw.brush.kind == Fill::Kind::kPattern) {
     brush = Brush::Pattern(draw.brush.pattern, target_palette);
     if (!brush) return FALSE;
     if (by_driver) {
@@ -137,10 +137,11 @@ BOOL DriverHost::Impl::PlayBands() {
   if (!start || !next) return Fail(ERROR_PROC_NOT_FOUND);
   POINTL origin{0, 0};
   if (!start(pdev->surface, &origin)) return FALSE;
+  std::vector<std::optional<Brush>> brushes(page.size());
   for (int band = 0; origin.x != -1; ++band) {
     if (band == kMaxBands) return Fail(ERROR_INVALID_DATA);
-    for (const BitmapDraw& draw : page) {
-      if (!PlayDraw(draw, origin)) return FALSE;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+      if (!PlayDraw(page[i], origin, brushes[i])) return FALSE;
     }
     if (!next(pdev->surface, &origin)) return FALSE;
   }

@@ -50,8 +50,10 @@ struct DriverHost::Impl {
   // DrvDisableSurface and DrvDisablePDEV of `pdev`, and its engine device.
   void Disable(HostPdev& pdev);
   BOOL EnableSurfaceOf(HostPdev& pdev);
-  // One drawing call into the device surface, moved by `band_origin`.
-  BOOL PlayDraw(const BitmapDraw& draw, POINTL band_origin);
+  // One drawing call into the device surface, moved by `band_origin`. The
+  // call's brush is made in `brush` the first time and kept there, so a
+  // page drawn in bands realizes each brush once.
+  BOOL PlayDraw(const BitmapDraw& draw, POINTL band_origin, std::optional<Brush>& brush);
   BOOL PlayBands();
 };
 

@@ -3,6 +3,7 @@
 // DC, abort, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "gdi_test_support.h"
@@ -124,6 +125,27 @@ TEST_F(DriverHostTest, PlaysABandingPageOncePerBandUntilTheOriginSaysDone) {
   PlayDocument(*whole, {page});
   whole.reset();
   EXPECT_EQ(PageLines(Lines(driver_.Log())), banded);
+}
+
+TEST_F(DriverHostTest, RealizesABrushOnceForAllTheBandsOfItsPage) {
+  BitmapDraw draw = Place(gdi_test::RandomBitmap(random_, BMF_1BPP, 64, 48), {0, 0, 64, 48});
+  draw.rop3 = 0xF0;
+  draw.brush.kind = Fill::Kind::kPattern;
+  draw.brush.pattern = gdi_test::RandomBitmap(random_, BMF_1BPP, 8, 8);
+  auto host = Open(kBothHooks | tgd::kBanding);
+  ASSERT_NE(host, nullptr);
+  driver_.Clear();
+  PlayDocument(*host, {{draw}});
+  std::vector<std::string> lines = Lines(driver_.Log());
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("RealizeBrush"); }),
+            1);
+  std::vector<std::string> origins;
+  for (const std::string& line : lines) {
+    if (line.starts_with("BitBlt")) origins.push_back(line.substr(line.find("brush=")));
+  }
+  EXPECT_EQ(origins, (std::vector<std::string>{"brush=pattern 1 org=(0,0)", "brush=pattern 1 org=(0,-20)",
+                                               "brush=pattern 1 org=(0,-40)"}))
+      << "one realization, the pattern fixed to the page while the bands move";
 }
 
 // The page of a one-bit device: what the test driver handed over last.

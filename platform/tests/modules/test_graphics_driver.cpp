@@ -33,6 +33,8 @@ struct Pdev {
   std::vector<BYTE> page_bits;     // the page a banding surface is copied into
   LONG band_top = 0;
   int pages = 0;
+  int realizations = 0;  // brushes this PDEV realized
+  DWORD job = 0;
 };
 
 std::mutex g_lock;
@@ -40,7 +42,6 @@ std::string g_log;
 std::size_t g_document_start = std::string::npos;
 std::vector<BYTE> g_last_page;
 LONG g_last_width = 0, g_last_height = 0, g_last_stride = 0;
-int g_realizations = 0;
 
 void Log(const std::string& line) {
   std::lock_guard guard(g_lock);
@@ -229,6 +230,7 @@ BOOL DrvResetPDEV(DHPDEV old_pdev, DHPDEV new_pdev) {
   Log("ResetPDEV pages=" + std::to_string(from->pages));
   if (to->settings.flags & kRefuseReset) return FALSE;
   to->pages = from->pages;
+  to->job = from->job;
   return TRUE;
 }
 
@@ -267,6 +269,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
   }
   Log("StartDoc doc=" + (pwszDocName ? platform::Utf16ToUtf8(platform::WideView(pwszDocName)) : std::string("(null)")) +
       " job=" + std::to_string(dwJobId));
+  if (dwJobId != 0) pdev->job = dwJobId;
   if (pdev->settings.flags & kFailStartDoc) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -287,6 +290,10 @@ BOOL DrvSendPage(SURFOBJ* pso) {
   Pdev* pdev = PdevOf(pso);
   if (!pdev) return FALSE;
   FinishPage(pdev, pdev->surface_bits, "SendPage");
+  if ((pdev->settings.flags & kCancelJob) && pdev->job != 0) {
+    BOOL cancelled = SetJobW(pdev->printer, pdev->job, 0, nullptr, JOB_CONTROL_CANCEL);
+    Log("SetJobW cancel=" + std::to_string(cancelled));
+  }
   return TRUE;
 }
 
@@ -336,10 +343,13 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl) {
   return TRUE;
 }
 
-BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo, ULONG iHatch) {
+BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo,
+                     ULONG iHatch) {
+  Pdev* pdev = PdevOf(psoTarget);
+  if (!pdev) return FALSE;
   auto* realized = static_cast<BYTE*>(BRUSHOBJ_pvAllocRbrush(pbo, 16));
   if (!realized) return FALSE;
-  realized[0] = static_cast<BYTE>(++g_realizations);
+  realized[0] = static_cast<BYTE>(++pdev->realizations);
   Log("RealizeBrush " + std::to_string(psoPattern->sizlBitmap.cx) + "x" + std::to_string(psoPattern->sizlBitmap.cy) +
       " fmt" + std::to_string(psoPattern->iBitmapFormat) + " hatch=" + std::to_string(iHatch) +
       " xlate=" + Xlate(pxlo));

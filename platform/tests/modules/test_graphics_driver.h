@@ -23,6 +23,7 @@ inline constexpr DWORD kTwentyFourBit = 0x08;  // a 24-bit surface with a BGR pa
 inline constexpr DWORD kRgbPalette = 0x10;     // a PAL_RGB device palette (logs, does not draw)
 inline constexpr DWORD kFailStartDoc = 0x20;   // DrvStartDoc refuses
 inline constexpr DWORD kRefuseReset = 0x40;    // DrvResetPDEV refuses
+inline constexpr DWORD kCancelJob = 0x80;      // DrvSendPage cancels its own job (SetJobW)
 
 struct TestDriverSettings {
   DWORD magic;
