@@ -58,7 +58,8 @@ ColorTranslation::ColorTranslation(const Palette& source, const Palette& destina
     x.cEntries = static_cast<ULONG>(impl.table.size());
     x.pulXlate = impl.table.data();
   }
-  if (destination.mode == PAL_INDEXED && destination.colors.size() == 2) x.flXlate |= XO_TO_MONO;
+  // A trivial translation says only that: a driver may test for it with ==.
+  if (!impl.trivial && destination.mode == PAL_INDEXED && destination.colors.size() == 2) x.flXlate |= XO_TO_MONO;
   Translations().Add(&impl.xlate, impl_.get());
 }
 

@@ -131,3 +131,7 @@ inline constexpr DWORD ERROR_PRIVILEGE_NOT_HELD = 1314;
 inline constexpr DWORD ERROR_BAD_TOKEN_TYPE = 1349;
 // HRESULT of the shell's association query: an output buffer too small for the answer.
 inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
+// A driver refused the engine's version or answered one the engine cannot use.
+inline constexpr DWORD ERROR_BAD_DRIVER_LEVEL = 119;
+// A failure that carried no code of its own (a driver hook that said FALSE and nothing more).
+inline constexpr DWORD ERROR_GEN_FAILURE = 31;

@@ -46,7 +46,6 @@ inline constexpr ULONG INDEX_DrvSendPage = 32;
 inline constexpr ULONG INDEX_DrvStartPage = 33;
 inline constexpr ULONG INDEX_DrvEndDoc = 34;
 inline constexpr ULONG INDEX_DrvStartDoc = 35;
-inline constexpr ULONG INDEX_DrvQuerySpoolType = 62;
 inline constexpr ULONG INDEX_DrvStartBanding = 57;
 inline constexpr ULONG INDEX_DrvNextBand = 58;
 // One past the highest index the engine looks up.

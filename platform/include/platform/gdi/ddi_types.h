@@ -35,7 +35,10 @@ NORVANE_DECLARE_HANDLE(HBITMAP);
 NORVANE_DECLARE_HANDLE(HPALETTE);
 
 // A DDI entry as the DRVFN table stores it: any hook, cast to this type.
-using PFN = LONG_PTR (*)();
+// It is void (*)() rather than Windows' LONG_PTR (*)(): the compiler lets a
+// function pointer of any type pass through void (*)() without a
+// cast-function-type warning, in both directions. Same size, same use.
+using PFN = void (*)();
 
 struct POINTL {
   LONG x;

@@ -98,7 +98,8 @@ std::optional<Palette> PaletteOfHandle(HPALETTE palette);
 
 // An XLATEOBJ from one palette to another. An indexed source gets the table
 // (XO_TABLE) of each index's value in the destination; identical palettes
-// are XO_TRIVIAL; a two-colour indexed destination adds XO_TO_MONO.
+// are XO_TRIVIAL (that flag alone); otherwise a two-colour indexed destination
+// adds XO_TO_MONO.
 class ColorTranslation {
  public:
   ColorTranslation(const Palette& source, const Palette& destination);

@@ -1,0 +1,121 @@
+// The driver host: loads a printer graphics driver and plays a print job
+// into its hooks in the order GDI does.
+//
+//   Load                  LoadLibraryW, DrvEnableDriver(engine version, DRVFN table)
+//   EnablePdev            DrvEnablePDEV (DEVMODE, printer name as log address and
+//                         device name, GDIINFO, DEVINFO, printer handle), DrvCompletePDEV
+//   EnableSurface         DrvEnableSurface
+//   StartDoc              DrvStartDoc(document name, job id)
+//   StartPage             DrvStartPage
+//   Draw ...              DrvCopyBits / DrvBitBlt when the surface hooks them, else
+//                         EngCopyBits / EngBitBlt
+//   EndPage               DrvSendPage; or, on a banding surface, DrvStartBanding, the
+//                         page's drawing again for each band, DrvNextBand, until the
+//                         band origin's x is -1
+//   ResetDevice           (between pages) DrvEnablePDEV + DrvCompletePDEV of the new
+//                         DEVMODE, DrvResetPDEV(old, new), DrvDisableSurface and
+//                         DrvDisablePDEV of the old, DrvEnableSurface of the new,
+//                         and inside a document DrvStartDoc(NULL, 0)
+//   EndDoc                DrvEndDoc(0 or ED_ABORTDOC)
+//   DisablePdev           DrvDisableSurface, DrvDisablePDEV
+//   (destruction)         DrvDisableDriver, FreeLibrary
+//
+// Drawing. A bitmap is placed on a rectangle of the page, in device pixels.
+// When the rectangle's size differs from the bitmap's (or an edge is given
+// backwards, which mirrors the image), the host scales the bitmap first by
+// nearest neighbour: each target pixel takes the source pixel under its
+// centre. The call then covers only the part of the rectangle on the
+// surface (on a banding surface, in the current band, moved by the band
+// origin) with a DC_TRIVIAL clip, a source of exactly that size, the
+// colour translation from the bitmap's colours to the device palette
+// (DEVINFO.hpalDefault) and a brush in the device's colours. Where the
+// engine draws instead of the driver, the translation and brush are in the
+// surface's own format (black and white for 1 bit, BGR for 24 bits).
+//
+// Results. Every call returns TRUE or FALSE; FALSE carries the last error:
+// the hook's own, ERROR_INVALID_FUNCTION for a call out of order (a page
+// outside a document, a reset inside a page), ERROR_INVALID_PARAMETER for a
+// bad DEVMODE or drawing call, ERROR_PROC_NOT_FOUND for a hook the driver
+// lacks. One thread at a time uses a host.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/gdi/engine_objects.h"
+
+namespace platform::gdi {
+
+// The brush of a drawing call.
+struct Fill {
+  enum class Kind : int { kNone = 0, kSolid = 1, kPattern = 2 };
+  Kind kind = Kind::kNone;
+  COLORREF color = 0;  // kSolid
+  Bitmap pattern;      // kPattern
+  bool operator==(const Fill&) const = default;
+};
+
+// One bitmap placed on the page.
+struct BitmapDraw {
+  RECTL destination{};  // page pixels; right and bottom exclusive, backwards edges mirror
+  Bitmap source;
+  BYTE rop3 = 0xCC;     // SRCCOPY's ROP3
+  Fill brush;
+  // True when every part is usable: a valid source, a non-empty rectangle
+  // of at most 65535 pixels a side, a valid pattern for a pattern brush.
+  bool IsValid() const;
+  bool operator==(const BitmapDraw& other) const;
+};
+
+// The engine version the host passes to DrvEnableDriver.
+inline constexpr ULONG kHostEngineVersion = DDI_DRIVER_VERSION_NT5_01;
+
+class DriverHost {
+ public:
+  // Loads the driver file and enables it. nullptr with the last error:
+  // LoadLibraryW's, ERROR_PROC_NOT_FOUND (no DrvEnableDriver, or a table
+  // without DrvEnablePDEV, DrvCompletePDEV, DrvDisablePDEV, DrvEnableSurface
+  // or DrvDisableSurface), ERROR_BAD_DRIVER_LEVEL (DrvEnableDriver refused,
+  // or answered a version below DDI_DRIVER_VERSION_NT4).
+  static std::unique_ptr<DriverHost> Load(std::u16string_view driver_file);
+  ~DriverHost();
+  DriverHost(const DriverHost&) = delete;
+  DriverHost& operator=(const DriverHost&) = delete;
+
+  // The device. `devmode` holds a DEVMODEW with its private part (dmSize +
+  // dmDriverExtra bytes; empty passes NULL); the driver gets its own copy,
+  // padded to the public part's 220 bytes when dmSize is shorter.
+  BOOL EnablePdev(std::span<const BYTE> devmode, std::u16string_view printer_name, HANDLE printer);
+  bool has_pdev() const;
+  const GDIINFO& gdi_info() const;
+  const DEVINFO& dev_info() const;
+  // The DEVMODE as the driver left it (it may repair it in place).
+  std::span<const BYTE> devmode() const;
+  BOOL EnableSurface();
+  // The surface's hook flags and whether it is drawn in bands.
+  FLONG surface_hooks() const;
+  bool is_banding() const;
+
+  // The job.
+  BOOL StartDoc(std::u16string_view document_name, DWORD job_id);
+  BOOL StartPage();
+  BOOL Draw(const BitmapDraw& draw);
+  BOOL EndPage();
+  BOOL EndDoc(bool abort);
+  BOOL ResetDevice(std::span<const BYTE> devmode);
+  // From now on EngCheckAbort answers TRUE for the device's surfaces.
+  void RequestAbort();
+
+  // Ends an open document with ED_ABORTDOC, then DrvDisableSurface and
+  // DrvDisablePDEV. Nothing happens without a PDEV.
+  void DisablePdev();
+
+  struct Impl;
+
+ private:
+  explicit DriverHost(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::gdi

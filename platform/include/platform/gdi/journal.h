@@ -1,0 +1,117 @@
+// The print journal: a job recorded on the application side and played
+// into the printer's driver on the spooler side, as Windows does with its
+// spooled metafiles.
+//
+// Application side (the user's process):
+//   auto dc = JournalRecorder::Open(u"Fax", devmode);   // DrvEnablePDEV here too
+//   dc->BeginDocument(journal_path, u"Report.pdf");
+//   dc->BeginPage(); dc->DrawBitmap(draw); ... dc->EndPage();
+//   dc->EndDocument();                                  // the journal is complete
+//   ... the spooler side plays it, while the device context stays open ...
+//   dc.reset();                                         // DrvDisablePDEV
+//
+// Spooler side (a process of the local system account, NORVANE_ACCOUNT=SYSTEM):
+//   PlayJournal(journal_path, u"Fax", &job_id);
+// which opens the printer, starts a spooler job (StartDocPrinterW), plays the
+// journal through the driver host (driver_host.h) with the printer handle as
+// the driver's hDriver, so the driver writes the job with WritePrinter, and
+// ends the job (EndDocPrinter delivers it through the printer's port). A
+// failed or cancelled play aborts the job (AbortPrinter): nothing is delivered.
+//
+// File format, version 1, all numbers little-endian:
+//
+//   header   "NVJL"  u16 version (1)  u16 flags (0)
+//   record   u16 type  u16 reserved (0)  u32 length  <length payload bytes>
+//            u32 CRC-32 (IEEE) of the type, reserved, length and payload
+//
+//   type 1 DOCUMENT  u32 n, n UTF-16 units of the document name;
+//                    u32 m, m bytes of DEVMODE (dmSize + dmDriverExtra; 0: none)
+//   type 2 PAGE      (empty)
+//   type 3 BITMAP    i32 left, top, right, bottom; u8 ROP3; u8 brush kind
+//                    (0 none, 1 solid, 2 pattern); u16 reserved (0);
+//                    [u32 colour, solid brush]; image; [image, pattern brush]
+//            image   u32 format (BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP,
+//                    BMF_32BPP); i32 width; i32 height; u32 p, p palette
+//                    colours (0x00BBGGRR); u32 b, b bytes of rows, top row first,
+//                    each padded to 4 bytes
+//   type 4 END_PAGE  (empty)
+//   type 5 RESET     u32 m, m bytes of DEVMODE (ResetDC between pages)
+//   type 6 END       (empty)
+//
+//   A journal is DOCUMENT, then any number of RESET and of PAGE BITMAP...
+//   END_PAGE, then END, and nothing after it. Every length is checked
+//   against what the file still holds and against the limits of its field
+//   before anything is allocated; a record whose CRC, grammar or content is
+//   wrong makes the whole journal refused (ERROR_INVALID_DATA) before the
+//   driver sees any of it.
+//
+// The recorder writes to a new file beside the journal's path (made
+// exclusively, 0600, never through a link) and renames it into place at
+// EndDocument, so a journal at that path is always complete.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/gdi/driver_host.h"
+
+namespace platform::gdi {
+
+inline constexpr WORD kJournalVersion = 1;
+
+class JournalRecorder {
+ public:
+  // Opens a device context for a printer: opens it, finds its driver
+  // (GetPrinterDriverW level 2) and enables a PDEV through the driver host
+  // with `devmode` (empty: the printer's default DEVMODE). nullptr with the
+  // last error.
+  static std::unique_ptr<JournalRecorder> Open(std::u16string_view printer_name, std::span<const BYTE> devmode);
+  // Discards an unfinished journal, disables the PDEV, unloads the driver
+  // and closes the printer.
+  ~JournalRecorder();
+  JournalRecorder(const JournalRecorder&) = delete;
+  JournalRecorder& operator=(const JournalRecorder&) = delete;
+
+  // The device as the driver describes it (page size in ulHorzRes/ulVertRes).
+  const GDIINFO& gdi_info() const;
+
+  BOOL BeginDocument(std::u16string_view journal_path, std::u16string_view document_name);
+  BOOL BeginPage();
+  BOOL DrawBitmap(const BitmapDraw& draw);
+  BOOL EndPage();
+  // Between pages: the device context takes a new DEVMODE (on this side
+  // too), and the journal records it for the spooler side.
+  BOOL ResetDevice(std::span<const BYTE> devmode);
+  // Completes the journal and puts it at its path.
+  BOOL EndDocument();
+  // Drops the unfinished journal (AbortDoc).
+  void AbortDocument();
+
+  struct Impl;
+
+ private:
+  explicit JournalRecorder(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Checks a whole journal without playing it: TRUE when it is well-formed,
+// else FALSE with ERROR_INVALID_DATA (or the error opening it).
+BOOL CheckJournal(std::u16string_view journal_path);
+
+// Plays a journal as a job of `printer_name` (see above). TRUE once the job
+// was delivered; `job_id` (may be null) gets the spooler's job id as soon as
+// there is one. FALSE with the last error: ERROR_INVALID_DATA for a journal
+// that is not well-formed (nothing was started), ERROR_PRINT_CANCELLED when
+// the job was cancelled while it played, the driver's or the spooler's error
+// otherwise.
+BOOL PlayJournal(std::u16string_view journal_path, std::u16string_view printer_name, DWORD* job_id = nullptr);
+
+// The spooler-side program's body: `arguments` are the journal's path and
+// the printer's name. It makes the process the local system account, plays
+// the journal and answers 0 (delivered), 1 (wrong arguments) or 2 (failed;
+// the reason on standard error).
+int JournalPlaybackMain(std::span<const std::u16string> arguments);
+
+}  // namespace platform::gdi

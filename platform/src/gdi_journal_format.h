@@ -1,0 +1,67 @@
+// The print journal's records (see platform/gdi/journal.h for the layout):
+// their payloads encoded and decoded, checked field by field, and the
+// grammar a journal's records follow.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/driver_host.h"
+
+namespace platform::gdi::internal {
+
+inline constexpr BYTE kJournalMagic[4] = {'N', 'V', 'J', 'L'};
+inline constexpr std::size_t kJournalHeaderBytes = 8;
+inline constexpr std::size_t kRecordHeaderBytes = 8;  // type, reserved, length
+inline constexpr std::size_t kRecordTrailerBytes = 4;  // CRC-32
+
+// Limits a journal's fields must keep; a larger value is a corrupt journal.
+inline constexpr std::size_t kMaxRecordBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxDocumentNameUnits = 32767;
+inline constexpr std::size_t kMaxDevmodeBytes = 2 * 65535;
+
+enum class RecordType : WORD {
+  kDocument = 1,
+  kPage = 2,
+  kBitmap = 3,
+  kEndPage = 4,
+  kReset = 5,
+  kEnd = 6,
+};
+
+struct JournalRecord {
+  RecordType type = RecordType::kEnd;
+  std::u16string document_name;  // kDocument
+  std::vector<BYTE> devmode;     // kDocument, kReset
+  BitmapDraw draw;               // kBitmap
+};
+
+// CRC-32 with the IEEE polynomial (reflected, as zip and PNG use it).
+DWORD Crc32(std::span<const BYTE> bytes, DWORD crc = 0);
+
+// True when `devmode` is empty or holds exactly dmSize + dmDriverExtra bytes.
+bool DevmodeIsWhole(std::span<const BYTE> devmode);
+
+// The record's payload; nullopt when a field is beyond its limit.
+std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record);
+// The record a payload holds; nullopt for any field that is out of range or
+// inconsistent, and for bytes left over.
+std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload);
+
+// Where a journal's records stand against its grammar:
+//   DOCUMENT (RESET | PAGE BITMAP* END_PAGE)* END
+class JournalGrammar {
+ public:
+  // False when `type` may not come next.
+  bool Accept(RecordType type);
+  bool complete() const { return state_ == State::kDone; }
+
+ private:
+  enum class State { kStart, kBetweenPages, kInPage, kDone };
+  State state_ = State::kStart;
+};
+
+}  // namespace platform::gdi::internal
