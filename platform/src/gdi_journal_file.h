@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "gdi_journal_format.h"
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace platform::gdi::internal {
 
