@@ -24,6 +24,7 @@
 #include "platform/last_error.h"
 #include "platform/machine_root.h"
 #include "platform/unicode.h"
+#include "child_process.h"
 #include "temp_machine_root.h"
 
 extern char** environ;
@@ -960,69 +961,11 @@ void ExpectAllSlotsWritten(const std::vector<std::u16string>& writers, int count
 
 // This test binary, run again as a child playing one role; killed if still
 // running when the object goes.
-class ChildProcess {
+// The registry's role player: this test program, run again with its role.
+class ChildProcess : public testing::ChildProcess {
  public:
-  explicit ChildProcess(const std::string& role) {
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {exe, "--gtest_filter=RegistryChild.DISABLED_PlaysItsRole",
-                                     "--gtest_also_run_disabled_tests"};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      if (std::strncmp(*e, kChildRole, std::strlen(kChildRole)) != 0) env.emplace_back(*e);
-    }
-    env.push_back(std::string(kChildRole) + "=" + role);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    for (auto& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-  }
-  ~ChildProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  // Still running: not ended, and not reaped by this look.
-  bool running() const {
-    if (pid_ <= 0) return false;
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-  }
-
-  // The child's exit code, or -1 if it died of a signal or did not end in time.
-  int Wait() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    int status = 0;
-    while (true) {
-      pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) break;
-      if (done < 0) return -1;
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  void Kill() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
+  explicit ChildProcess(const std::string& role)
+      : testing::ChildProcess("RegistryChild.DISABLED_PlaysItsRole", kChildRole, role) {}
 };
 
 // The child's side. It runs only when started by a ChildProcess.
