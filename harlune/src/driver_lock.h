@@ -1,0 +1,32 @@
+// The driver lock: the named mutex "MUTEX_GDI" that serialises the
+// life-cycle hooks of every PDEV of a process (and, being named, of the
+// processes of one logon that load the plug-in).
+#pragma once
+
+#include "platform/types.h"
+
+namespace harlune {
+
+inline constexpr char16_t kDriverMutexName[] = u"MUTEX_GDI";
+
+// CreateDriverMutex makes the mutex (not owned) when the driver is enabled;
+// the handle stays in DRVJOBSTATE until the driver is disabled.
+HANDLE CreateDriverMutex();
+
+// ScopedDriverLock opens the mutex by name and waits for it without a
+// time-out; it releases the mutex and closes its own handle on every return
+// path. Without the mutex (the driver was not enabled) the hook runs
+// unlocked, as the wait on a handle that could not be opened returns at once.
+class ScopedDriverLock {
+ public:
+  ScopedDriverLock();
+  ~ScopedDriverLock();
+  ScopedDriverLock(const ScopedDriverLock&) = delete;
+  ScopedDriverLock& operator=(const ScopedDriverLock&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool owned_ = false;
+};
+
+}  // namespace harlune
