@@ -223,4 +223,12 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
   return platform::internal::AtExportBoundary<BOOL>(FALSE, [&] { return platform::internal::FreeModule(module); });
 }
 
+BOOL WINAPI DisableThreadLibraryCalls(HMODULE module) {
+  if (module == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 }  // extern "C"

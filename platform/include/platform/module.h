@@ -111,6 +111,11 @@ HMODULE WINAPI LoadLibraryA(LPCSTR file_name);
 // program is never unloaded: freeing it succeeds and does nothing.
 BOOL WINAPI FreeLibrary(HMODULE module);
 
+// DisableThreadLibraryCalls: thread notifications are never sent here, so
+// asking for none always holds for a module; FALSE with
+// ERROR_INVALID_PARAMETER for NULL.
+BOOL WINAPI DisableThreadLibraryCalls(HMODULE module);
+
 // GetProcAddress finds an export of `module` (NULL: the main program) by name,
 // or by ordinal when `proc_name` is MAKEINTRESOURCEA(n). NULL with
 // ERROR_PROC_NOT_FOUND when there is none, ERROR_MOD_NOT_FOUND when `module`
