@@ -73,6 +73,33 @@ TEST_F(SheetHandOffTest, PageOrderPlacesPagesInTheirCells) {
   }
 }
 
+// The N-up border frames every page placed on the sheet so far, and only
+// those: the partial last sheet has no frame in its empty cell.
+TEST_F(SheetHandOffTest, NupBorderFramesPlacedPages) {
+  PDEV* pdev = MakePdev(PdevShape{.nup_choice = 3});
+  pdev->page.composition.border = true;
+  pdev->page.composition.border_width_px = 1;
+  PrintJob(pdev, 3);
+  ASSERT_EQ(sheets_.size(), 1u);
+  const LONG e = pdev->page.geometry.raster_offset_x_px;
+  const LONG f = pdev->page.geometry.raster_offset_y_px;
+  CellPlacement placement = CellPlacementOf(*pdev);
+  for (int page = 1; page <= 4; ++page) {
+    SCOPED_TRACE(page);
+    placement.cell = CellOfPage(pdev->page.composition.page_order, page, 4, pdev->page.composition.grid);
+    const POINTL origin = CellOrigin(placement);
+    // Just outside the middle of the page's top and right edges; inside, white.
+    const auto top = static_cast<std::uint32_t>(origin.y - 1 + f);
+    const auto mid_x = static_cast<std::uint32_t>(origin.x + placement.page_width_px / 2 + e);
+    const auto right = static_cast<std::uint32_t>(origin.x + placement.page_width_px + e);
+    const auto mid_y = static_cast<std::uint32_t>(origin.y + placement.page_height_px / 2 + f);
+    EXPECT_EQ(sheets_[0].IsBlack(mid_x, top), page <= 3);
+    EXPECT_EQ(sheets_[0].IsBlack(right, mid_y), page <= 3);
+    EXPECT_FALSE(sheets_[0].IsBlack(mid_x, top + 2));
+    EXPECT_FALSE(sheets_[0].IsBlack(right - 2, mid_y));
+  }
+}
+
 // Duplex, one page a sheet, page 2 on other paper: a blank sheet goes in
 // front of it unless NoBlankPaperOutMode leaves it to the device; the count
 // moves either way.
