@@ -18,6 +18,7 @@ void ResetJobForNextJob() {
   s.first_page_binding_edge = 0;
   s.previous_sheet = {};
   s.spool_failed = false;
+  s.job_cancelled = false;
 }
 
 void ResetJobStateForDriver() { ResetJobForNextJob(); }

@@ -27,6 +27,10 @@ struct PreviousSheetSnapshot {
   LONG width_px = 0;
   LONG height_px = 0;
   LONG stride_bytes = 0;
+  // The 640-byte PageInfo and PageHeader of that sheet, which a blank page
+  // in front of a back side repeats.
+  bool has_record = false;
+  BYTE record[640] = {};
 };
 
 struct DRVJOBSTATE {
@@ -44,13 +48,16 @@ struct DRVJOBSTATE {
   // Set by the spool callback when WritePrinter failed: the job is failed
   // from then on and DrvEndDoc reports it.
   bool spool_failed = false;
+  // Set when a sheet was refused and the job was cancelled at the spooler:
+  // the later hooks of the job fail, and DrvEndDoc reports it.
+  bool job_cancelled = false;
 };
 
 // JobState is the process's record.
 DRVJOBSTATE& JobState();
 
 // ResetJobForNextJob clears what ends with a job (flags, page count,
-// previous sheet, first-page edge, spool failure); the mutex, the client
+// previous sheet, first-page edge, spool failure, cancellation); the mutex, the client
 // id, the watch-thread count and the first-page snapshot stay.
 void ResetJobForNextJob();
 

@@ -84,6 +84,15 @@ struct RegEntrySettings {
   DWORD graphic_enhance_mode_rop = 0xCCCC;
 };
 
+// Vantor.ini values the sheet hand-off reads, loaded with the settings.
+struct SheetSwitches {
+  LONG no_blank_paper_out_mode = 0;         // [Paper] NoBlankPaperOutMode
+  bool landscape_backside_reverse = false;  // [LandscapeBacksideReverse] Enable
+  LONG slow_speed_ui = 0;                   // [UI] SlowSpeed
+  LONG driver_nup_send = 0;                 // [RegEntry] DriverNupPJLCommandSend
+  LONG printer_rotate_send = 0;             // [RegEntry] PrinterRotatePJLCommandSend
+};
+
 struct PDEV {
   DWORD tag_slot = kTagSlot;
   DWORD tag_phct = kTagPhct;
@@ -121,6 +130,7 @@ struct PDEV {
   WCHAR document_name[kDocumentNameChars + 1] = {};
 
   RegEntrySettings reg_entry;
+  SheetSwitches sheet_switches;  // loaded with the settings; read by SendPageImage
 
   HPALETTE default_palette = nullptr;
   SURFOBJ* last_surface = nullptr;
