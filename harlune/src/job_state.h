@@ -4,6 +4,7 @@
 // here rather than in a PDEV. One job at a time per process.
 #pragma once
 
+#include "caddow/settings_records.h"
 #include "platform/types.h"
 
 namespace harlune {
@@ -44,6 +45,11 @@ struct DRVJOBSTATE {
   // Set by the spool callback when WritePrinter failed: the job is failed
   // from then on and DrvEndDoc reports it.
   bool spool_failed = false;
+  // The job's first DEVMODE (DrvEnablePDEV of the job's first PDEV); a PDEV
+  // made during the job that changes the N-up choice takes its private
+  // blocks back. Overwritten by the next job's first PDEV.
+  DRVDEVMODE first_devmode{};
+  bool has_first_devmode = false;
 };
 
 // JobState is the process's record.
