@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pdev_registry.h"
+#include "pdev_settings_load.h"
 #include "pdev_test_support.h"
 #include "platform/gdi/engine.h"
 
@@ -229,6 +230,28 @@ TEST_F(PdevEnableTest, ValidatePdevRefusesWhatIsNotALivePdev) {
   EXPECT_EQ(ValidatePdev(&surface), nullptr);
   EXPECT_EQ(DrvEnableSurface(reinterpret_cast<DHPDEV>(foreign.get())), nullptr);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+}
+
+TEST(PdevOutputPaper, BookletPaperChosenPaperOrTheDocuments) {
+  struct Case {
+    LONG booklet;
+    LONG flag;
+    LONG paper;
+    LONG expected;
+  };
+  constexpr Case kCases[] = {
+      {1, 0, -1, 3},  {5, 0, -1, 6},  {6, 1, 9, 0},   {13, 0, -1, 18}, {14, 0, -1, 7},
+      {16, 0, -1, 21}, {17, 0, -1, 7}, {0, 1, 4, 4},  {0, 1, -1, 7},   {0, 0, 4, 7},
+  };
+  constexpr LONG kDocument = 7;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.booklet * 100 + c.paper);
+    DRVSETTINGS settings{};
+    settings.Blocks.BookletPaper = c.booklet;
+    settings.Blocks.PaperSizeFlag = c.flag;
+    settings.Blocks.PaperSize = c.paper;
+    EXPECT_EQ(OutputPaperCode(settings, kDocument), c.expected);
+  }
 }
 
 }  // namespace
