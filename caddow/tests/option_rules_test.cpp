@@ -1,5 +1,5 @@
 // The option availability tests and conflict rules, one table per rule.
-#include "option_rules.h"
+#include "driver_common/option_rules.h"
 
 #include <gtest/gtest.h>
 

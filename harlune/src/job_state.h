@@ -4,6 +4,7 @@
 // here rather than in a PDEV. One job at a time per process.
 #pragma once
 
+#include "caddow/settings_records.h"
 #include "platform/types.h"
 
 namespace harlune {
@@ -51,6 +52,11 @@ struct DRVJOBSTATE {
   // Set when a sheet was refused and the job was cancelled at the spooler:
   // the later hooks of the job fail, and DrvEndDoc reports it.
   bool job_cancelled = false;
+  // The job's first DEVMODE (DrvEnablePDEV of the job's first PDEV); a PDEV
+  // made during the job that changes the N-up choice takes its private
+  // blocks back. Overwritten by the next job's first PDEV.
+  DRVDEVMODE first_devmode{};
+  bool has_first_devmode = false;
 };
 
 // JobState is the process's record.

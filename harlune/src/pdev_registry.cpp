@@ -58,6 +58,12 @@ bool IsLivePdev(const void* pdev) {
   return Live().pdevs.contains(pdev);
 }
 
+PDEV* PdevOfHandle(DHPDEV dhpdev) {
+  if (!IsLivePdev(dhpdev)) return nullptr;
+  PDEV* pdev = reinterpret_cast<PDEV*>(dhpdev);
+  return HasOwnTags(*pdev) ? pdev : nullptr;
+}
+
 PDEV* PdevOfSurface(SURFOBJ* surface) {
   if (surface == nullptr || !IsLivePdev(surface->dhpdev)) return nullptr;
   PDEV* pdev = reinterpret_cast<PDEV*>(surface->dhpdev);

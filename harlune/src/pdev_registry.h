@@ -18,6 +18,10 @@ void FreePdev(PDEV* pdev);
 // IsLivePdev holds for a PDEV made by NewPdev and not yet freed.
 bool IsLivePdev(const void* pdev);
 
+// PdevOfHandle is the PDEV GDI hands a hook as dhpdev: one of ours, alive,
+// with its tags and size; nullptr otherwise.
+PDEV* PdevOfHandle(DHPDEV dhpdev);
+
 // ValidatePdev is the first step of every hook: the surface's PDEV must be
 // one of ours, carry "Slot", "SDEV" and its own size, and GDI must not be
 // aborting the job (EngCheckAbort: then flag bit 31 is set and the hook

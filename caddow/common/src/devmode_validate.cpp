@@ -21,7 +21,7 @@ bool IsAcceptedBin(SHORT bin) {
   return std::find(std::begin(kAcceptedBins), std::end(kAcceptedBins), bin) != std::end(kAcceptedBins);
 }
 
-void RepairStandardPart(DEVMODEW& dm) {
+void RepairStandardPart(DEVMODEW& dm, DevModeCheck check) {
   if (dm.dmOrientation != DMORIENT_PORTRAIT && dm.dmOrientation != DMORIENT_LANDSCAPE) {
     dm.dmOrientation = DMORIENT_PORTRAIT;
   }
@@ -30,9 +30,15 @@ void RepairStandardPart(DEVMODEW& dm) {
   if (dm.dmCollate != DMCOLLATE_FALSE && dm.dmCollate != DMCOLLATE_TRUE) dm.dmCollate = DMCOLLATE_FALSE;
   if (dm.dmScale < 25 || dm.dmScale > 400) dm.dmScale = 100;
   if (dm.dmCopies < 1 || dm.dmCopies > 99) dm.dmCopies = 1;
-  dm.dmPrintQuality = NearestPrintQuality(dm.dmPrintQuality);
-  // The Y column holds the same values as the quality column.
-  dm.dmYResolution = NearestPrintQuality(dm.dmYResolution);
+  if (check == DevModeCheck::kRendering) {
+    dm.dmPrintQuality = RenderingResolution(dm.dmPrintQuality);
+    dm.dmYResolution = dm.dmPrintQuality;
+    dm.dmLogPixels = static_cast<WORD>(dm.dmPrintQuality);
+  } else {
+    dm.dmPrintQuality = NearestPrintQuality(dm.dmPrintQuality);
+    // The Y column holds the same values as the quality column.
+    dm.dmYResolution = NearestPrintQuality(dm.dmYResolution);
+  }
   dm.dmColor = DMCOLOR_MONOCHROME;
   if (dm.dmDuplex < DMDUP_SIMPLEX || dm.dmDuplex > DMDUP_HORIZONTAL) dm.dmDuplex = DMDUP_SIMPLEX;
   dm.dmTTOption = DMTT_BITMAP;
@@ -61,6 +67,7 @@ enum class Fallback {
 
 struct Context {
   DRVDEVMODE& devmode;
+  DevModeCheck check;
   std::optional<BOOL> us_measure;  // read once, when a rule first needs it
   BOOL UsMeasure() {
     if (!us_measure) us_measure = IsUSMeasure();
@@ -86,6 +93,7 @@ struct FieldRule {
 
 void RecomputeFitZoom(Context& context) {
   DRVBLOCKS& b = context.devmode.Blocks;
+  if (context.check == DevModeCheck::kRendering) return;
   if (b.FitToPaper == 1) b.Zoom = FitZoom(b.DocumentSize, b.PaperSize);
 }
 
@@ -96,6 +104,7 @@ void ValidateBooklet(Context& context) {
   const bool usable = b.BookletPaper >= 0 && b.BookletPaper <= 17 && b.Nup == 1 && b.Duplex == 1 &&
                       b.FitToPaper == 1 && b.PaperSizeFlag == 1;
   if (!usable) b.BookletPaper = 0;
+  if (context.check == DevModeCheck::kRendering) return;
   ApplyBookletTurn(b);
 }
 
@@ -239,8 +248,8 @@ LONG FallbackValue(const FieldRule& rule, Context& context) {
   return rule.value;
 }
 
-void ValidatePrivateFields(DRVDEVMODE& devmode) {
-  Context context{devmode, std::nullopt};
+void ValidatePrivateFields(DRVDEVMODE& devmode, DevModeCheck check) {
+  Context context{devmode, check, std::nullopt};
   DRVBLOCKS& b = devmode.Blocks;
   for (const FieldRule& rule : kFieldRules) {
     if (rule.before) rule.before(context);
@@ -253,7 +262,9 @@ void ValidatePrivateFields(DRVDEVMODE& devmode) {
 
 }  // namespace
 
-BOOL ValidateDevMode(DRVDEVMODE& devmode) {
+BOOL ValidateDevMode(DRVDEVMODE& devmode) { return ValidateDevMode(devmode, DevModeCheck::kUserInterface); }
+
+BOOL ValidateDevMode(DRVDEVMODE& devmode, DevModeCheck check) {
   DEVMODEW& dm = devmode.dm;
   const bool known_version = std::find(std::begin(kAcceptedDriverVersions), std::end(kAcceptedDriverVersions),
                                        dm.dmDriverVersion) != std::end(kAcceptedDriverVersions);
@@ -261,9 +272,9 @@ BOOL ValidateDevMode(DRVDEVMODE& devmode) {
       dm.dmSpecVersion != DM_SPECVERSION) {
     return FALSE;
   }
-  RepairStandardPart(dm);
+  RepairStandardPart(dm, check);
   if (devmode.PrivateSize != kDriverExtraSize || devmode.Blocks.ReservedZero != 0) return FALSE;
-  ValidatePrivateFields(devmode);
+  ValidatePrivateFields(devmode, check);
   return TRUE;
 }
 
@@ -285,6 +296,16 @@ void ApplyBookletTurn(DRVBLOCKS& b) {
       b.BindingEdge = turn.edge;
       return;
     }
+  }
+}
+
+SHORT RenderingResolution(SHORT print_quality) {
+  switch (print_quality) {
+    case 400:
+    case DMRES_LOW: return 400;  // -2 and -3 are read as the device's two finer modes
+    case 600:
+    case DMRES_MEDIUM: return 600;
+    default: return 200;
   }
 }
 

@@ -22,6 +22,20 @@ namespace driver_common {
 // Vantor.ini, user texts that are too long emptied) and answers TRUE.
 BOOL ValidateDevMode(DRVDEVMODE& devmode);
 
+// Which plug-in checks the DEVMODE. The rendering plug-in's check differs in
+// three places: a print quality or Y resolution outside the table's column
+// (and not -1..-4) becomes 200 rather than the nearest value, 400/-2 and
+// 600/-3 stand for 400 and 600 and everything else for 200, and the Y
+// resolution and logical pixels then take the print quality; the zoom is
+// only brought into 250..4000, never recomputed for fit to paper; a booklet
+// paper that is kept leaves the binding position and edge as they are.
+enum class DevModeCheck : int { kUserInterface = 0, kRendering = 1 };
+BOOL ValidateDevMode(DRVDEVMODE& devmode, DevModeCheck check);
+
+// RenderingResolution is the rendering plug-in's reading of a print
+// quality: 400 or -2 gives 400, 600 or -3 gives 600, anything else 200.
+SHORT RenderingResolution(SHORT print_quality);
+
 // ApplyBookletTurn turns the binding to the orientation while booklet
 // printing is set (BookletPaper not 0): in portrait position 2 becomes 0
 // (edge 1) and 3 becomes 1 (edge 2), in landscape 0 becomes 2 (edge 0) and 1

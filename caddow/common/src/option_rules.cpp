@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "driver_common/paper_tables.h"
-#include "option_rules.h"
+#include "driver_common/option_rules.h"
 
 namespace caddow {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "driver_common/measure.h"
-#include "option_rules.h"
+#include "driver_common/option_rules.h"
 
 namespace caddow {
 namespace {
