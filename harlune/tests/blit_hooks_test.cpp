@@ -329,6 +329,40 @@ TEST(DrvBitBlt, SolidMidGreyBrushDrawsGreyLevel64) {
           << column << "," << y;
 }
 
+TEST(DrvBitBlt, DestinationGoesThroughTheCellPlacement) {
+  // One page a sheet without a computed zoom: the placement only keeps the
+  // point on the paper. Paper 40 pixels wide on a 64-pixel bitmap, so a
+  // rectangle starting at x 50 starts at x 40 on the sheet.
+  DeviceSheet sheet(64, 8);
+  sheet.pdev().page.geometry.paper_width_px = 40;
+  auto brush = Brush::Solid(raster::kBlack, Palette::Rgb());
+  RECTL target{50, 2, 58, 6};
+  ASSERT_TRUE(DrvBitBlt(sheet.surface(), nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, brush.get(),
+                        nullptr, 0xF0F0));
+  for (LONG y = 0; y < 8; ++y)
+    for (LONG x = 0; x < 64; ++x) ASSERT_EQ(sheet.Pixel(x, y), !(x >= 40 && x < 48 && y >= 2 && y < 6)) << x << "," << y;
+}
+
+TEST(DrvBitBlt, ColourSourceGoesToTheScalerFromTheSourcePoint) {
+  // A black and white 24-bit image: the scaler gets the target rectangle and
+  // the source rectangle at the source point.
+  DeviceSheet sheet(64, 16);
+  auto image = EngineBitmap::Create(testing::Image24(32, 16, [](LONG x, LONG y) {
+    return (x / 4 + y / 4) % 2 == 0 ? COLORREF{0} : COLORREF{0xFFFFFF};
+  }));
+  RECTL target{10, 3, 30, 13};
+  POINTL source_point{5, 2};
+  ASSERT_TRUE(DrvBitBlt(sheet.surface(), image->surface(), nullptr, nullptr, nullptr, &target, &source_point, nullptr,
+                        nullptr, nullptr, 0xCCCC));
+  for (LONG y = 0; y < 16; ++y) {
+    for (LONG x = 0; x < 64; ++x) {
+      bool expected = true;
+      if (x >= 10 && x < 30 && y >= 3 && y < 13) expected = ((x - 10 + 5) / 4 + (y - 3 + 2) / 4) % 2 != 0;
+      ASSERT_EQ(sheet.Pixel(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
 TEST(DrvPaint, MixBecomesRop4AndClipBoundsTheTarget) {
   std::mt19937 random(11);
   const RECTL complex_parts[] = {{4, 2, 20, 9}, {30, 12, 70, 30}};
