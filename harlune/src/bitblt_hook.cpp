@@ -69,7 +69,11 @@ std::optional<BlitBrush> BlitBrushOf(const PDEV& pdev, BRUSHOBJ* brush, ULONG ro
   if (LookupBrush(pdev, brush, colour, realized, rop4) == kBrushNotRealized) return std::nullopt;
   if (brush == nullptr) return BlitBrush{};
   if (realized == nullptr) return BlitBrush{BrushKind::kSolid, colour, raster::kWhite, nullptr};
-  if (realized->width <= 0 || realized->height <= 0 || realized->stride <= 0) return std::nullopt;
+  // The record is read back from memory the engine hands over: its pattern
+  // must be addressable before a single row is read.
+  if (realized->width <= 0 || realized->height <= 0 || realized->stride < raster::RowBytesOf(realized->width)) {
+    return std::nullopt;
+  }
   if (IsHatchBrush(*realized)) {
     // The driver's own hatch at its own size: the lines (0 bits) take the
     // brush's foreground colour, the rest its background.
