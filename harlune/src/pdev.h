@@ -139,6 +139,8 @@ struct PDEV {
   DWORD tag_sdev = kTagSdev;
 
   OutputBuffer output;           // the page record while a sheet is handed over
+
+  WORD brush_count = 0;          // DrvRealizeBrush numbers this PDEV's brushes 1, 2, ... (0 is skipped)
 };
 
 }  // namespace harlune
