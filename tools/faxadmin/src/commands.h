@@ -17,7 +17,5 @@ int AddQueue(const Arguments& arguments);
 int DeleteQueue(const Arguments& arguments);
 int List(const Arguments& arguments);
 
-// The driver's name in the spooler and the files that make it up.
-inline constexpr char16_t kDriverName[] = u"Norvane Fax";
 
 }  // namespace faxadmin

@@ -1,0 +1,42 @@
+// A program faxprint starts (its own spooler side, the device simulator):
+// from an argument vector, never through a shell, with extra environment
+// variables; ended (killed if need be) when the object goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace faxprint {
+
+class ChildProgram {
+ public:
+  ChildProgram() = default;
+  ~ChildProgram();
+  ChildProgram(ChildProgram&& other) noexcept;
+  ChildProgram& operator=(ChildProgram&&) = delete;
+  ChildProgram(const ChildProgram&) = delete;
+  ChildProgram& operator=(const ChildProgram&) = delete;
+
+  // Start runs argv[0] (a path) with `argv`, this process's environment plus
+  // `environment` ("NAME=value", replacing a variable of the name), and
+  // standard output to /dev/null when `quiet`. False with `error` set.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, bool quiet,
+             std::string& error);
+
+  // Wait reaps the child and answers its exit code; nullopt when it died of
+  // a signal, or still ran after `limit` (then it is killed).
+  std::optional<int> Wait(std::chrono::milliseconds limit);
+  // Running tells whether the child still runs (without reaping it).
+  bool Running() const;
+  // Stop ends the child: SIGTERM, and SIGKILL when that is not enough.
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+}  // namespace faxprint

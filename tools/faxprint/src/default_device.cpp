@@ -1,0 +1,152 @@
+// The embedded default device: driver, simulator, port and queue.
+#include "default_device.h"
+
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+#include "driver_setup/driver_install.h"
+#include "driver_setup/fax_queue.h"
+#include "platform/last_error.h"
+#include "platform/machine_root.h"
+#include "platform/spooler.h"
+#include "platform/unicode.h"
+
+namespace faxprint {
+namespace {
+
+// The simulator is listening within moments; only a broken one comes near these.
+constexpr std::chrono::seconds kReadyLimit{20};
+constexpr std::chrono::seconds kJobLimit{60};
+constexpr std::chrono::milliseconds kPollInterval{10};
+constexpr char16_t kPortPrefix[] = u"127.0.0.1_";
+
+std::filesystem::path ProgramFolder() {
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() : self.parent_path();
+}
+
+// The port number in the ready file, once the file is there.
+std::optional<std::uint16_t> WaitForReadyPort(const std::filesystem::path& file, const ChildProgram& devsim) {
+  const auto deadline = std::chrono::steady_clock::now() + kReadyLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(file);
+    std::string text;
+    if (in && std::getline(in, text)) {
+      unsigned value = 0;
+      auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (parsed.ec == std::errc() && value > 0 && value <= 65535) return static_cast<std::uint16_t>(value);
+      return std::nullopt;
+    }
+    if (!devsim.Running()) return std::nullopt;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return std::nullopt;
+}
+
+// The job folders' names sort by number ("job-0001" ... wider past 9999).
+std::optional<std::filesystem::path> NewestJobFolder(const std::filesystem::path& jobs) {
+  std::optional<std::filesystem::path> newest;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(jobs, error)) {
+    auto name = entry.path().filename().string();
+    if (!name.starts_with("job-") || !entry.is_directory()) continue;
+    if (!newest || name.size() > newest->filename().string().size() ||
+        (name.size() == newest->filename().string().size() && name > newest->filename().string())) {
+      newest = entry.path();
+    }
+  }
+  return newest;
+}
+
+bool EnsurePortAndQueue(std::u16string_view queue, std::uint16_t device_port, std::string& error) {
+  const std::u16string port = SimulatorPortName(device_port);
+  if (!platform::AddStandardTcpIpPort(port, u"127.0.0.1", device_port) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    error = "the port " + platform::Utf16ToUtf8(port) + " was not added (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  auto current = driver_setup::QueuePort(queue);
+  if (!current) return driver_setup::AddFaxQueue(queue, port, error);
+  if (*current == port) return true;
+  if (!driver_setup::SetQueuePort(queue, port, error)) return false;
+  // The simulator port of an earlier run is of no more use; one still in use
+  // by another queue stays (ERROR_BUSY).
+  if (current->starts_with(kPortPrefix)) platform::DeletePortByName(*current);
+  return true;
+}
+
+}  // namespace
+
+std::u16string SimulatorPortName(std::uint16_t port) {
+  return kPortPrefix + platform::Utf8ToUtf16(std::to_string(port));
+}
+
+BuildPaths FindBuildPaths() {
+  BuildPaths paths;
+#ifdef FAXPRINT_DRIVER_FOLDER
+  paths.driver_folder = FAXPRINT_DRIVER_FOLDER;
+#endif
+#ifdef FAXPRINT_DEVSIM_PROGRAM
+  paths.devsim_program = FAXPRINT_DEVSIM_PROGRAM;
+#endif
+  std::error_code error;
+  if (paths.driver_folder.empty() || !std::filesystem::is_regular_file(paths.driver_folder / "Caddow.so", error)) {
+    paths.driver_folder = ProgramFolder();
+  }
+  if (paths.devsim_program.empty() || !std::filesystem::is_regular_file(paths.devsim_program, error)) {
+    paths.devsim_program = ProgramFolder() / "devsim";
+  }
+  return paths;
+}
+
+std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::string& error) {
+  if (!driver_setup::IsDriverInstalled(paths.driver_folder)) {
+    auto installed = driver_setup::InstallDriver(paths.driver_folder);
+    if (!installed.ok) {
+      error = installed.error;
+      return std::nullopt;
+    }
+  }
+  auto scratch = PrivateFolder::Create(error);
+  if (!scratch) return std::nullopt;
+  const auto jobs = platform::MachineRoot() / "devsim";
+  const auto ready_file = scratch->path() / "devsim.ready";
+  std::optional<std::filesystem::path> newest_before = NewestJobFolder(jobs);
+
+  ChildProgram devsim;
+  if (!devsim.Start({paths.devsim_program.string(), "--once", "--port", "0", "--ready-file", ready_file.string(),
+                     "--out", jobs.string()},
+                    {}, true, error)) {
+    return std::nullopt;
+  }
+  auto port = WaitForReadyPort(ready_file, devsim);
+  if (!port) {
+    error = "the device simulator did not start";
+    return std::nullopt;
+  }
+  DefaultDevice device(std::move(*scratch), std::move(devsim));
+  device.device_port_ = *port;
+  device.jobs_folder_ = jobs;
+  device.newest_before_ = newest_before;
+  if (!EnsurePortAndQueue(device.queue_, *port, error)) return std::nullopt;
+  return device;
+}
+
+std::optional<std::filesystem::path> DefaultDevice::WaitForJob(std::string& error) {
+  auto exit_code = devsim_.Wait(kJobLimit);
+  if (exit_code != 0) {
+    error = exit_code ? "the device simulator failed" : "the device simulator did not end";
+    return std::nullopt;
+  }
+  auto newest = NewestJobFolder(jobs_folder_);
+  if (!newest || newest == newest_before_) {
+    error = "the device simulator stored no job";
+    return std::nullopt;
+  }
+  return newest;
+}
+
+}  // namespace faxprint

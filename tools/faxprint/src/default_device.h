@@ -1,0 +1,64 @@
+// faxprint's embedded default: with no queue named, a job goes to the device
+// simulator on 127.0.0.1 through the queue "Norvane Fax" of the machine root.
+//
+//   SetUp   installs the driver when the driver folder lacks it, starts
+//           devsim --once --port 0 --ready-file F --out <root>/devsim/,
+//           adds (or keeps) the TCP/IP port of 127.0.0.1 and devsim's port,
+//           and adds the queue or points it at that port
+//   (print) the job goes to the queue
+//   WaitForJob  waits (bounded) for devsim to end after its one job, and
+//           answers the job folder it made
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "child_program.h"
+#include "private_folder.h"
+
+namespace faxprint {
+
+inline constexpr char16_t kDefaultQueueName[] = u"Norvane Fax";
+
+// Where the built programs are.
+struct BuildPaths {
+  std::filesystem::path driver_folder;  // the built Caddow.so, Harlune.so ...
+  std::filesystem::path devsim_program;
+};
+
+// The paths CMake compiled in, else the folder of this program.
+BuildPaths FindBuildPaths();
+
+// The TCP/IP port's name for a simulator port: "127.0.0.1_<port>".
+std::u16string SimulatorPortName(std::uint16_t port);
+
+class DefaultDevice {
+ public:
+  // SetUp makes the machine ready for a job; nullopt with `error` set.
+  static std::optional<DefaultDevice> SetUp(const BuildPaths& paths, std::string& error);
+  DefaultDevice(DefaultDevice&&) = default;
+  ~DefaultDevice() = default;
+
+  const std::u16string& queue() const { return queue_; }
+  std::uint16_t device_port() const { return device_port_; }
+  const std::filesystem::path& jobs_folder() const { return jobs_folder_; }
+  // Whether the simulator still runs.
+  bool Running() const { return devsim_.Running(); }
+
+  // WaitForJob waits for the simulator to end and answers the job folder it
+  // made; nullopt with `error` set when it did not end in time, failed, or
+  // stored no job.
+  std::optional<std::filesystem::path> WaitForJob(std::string& error);
+
+ private:
+  DefaultDevice(PrivateFolder scratch, ChildProgram devsim) : scratch_(std::move(scratch)), devsim_(std::move(devsim)) {}
+  PrivateFolder scratch_;
+  ChildProgram devsim_;
+  std::u16string queue_ = kDefaultQueueName;
+  std::uint16_t device_port_ = 0;
+  std::filesystem::path jobs_folder_;
+  std::optional<std::filesystem::path> newest_before_;
+};
+
+}  // namespace faxprint

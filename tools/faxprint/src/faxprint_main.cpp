@@ -1,0 +1,86 @@
+// faxprint: prints PBM and PNG images to a fax queue as an application
+// would (options.h). Run by itself with the spooler-side argument it is the
+// job's spooler side (spooler_side.h).
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "default_device.h"
+#include "image_pages.h"
+#include "options.h"
+#include "platform/unicode.h"
+#include "print_job.h"
+#include "spooler_side.h"
+
+namespace faxprint {
+namespace {
+
+constexpr int kExitPrinted = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+int Fail(const std::string& error) {
+  std::fprintf(stderr, "faxprint: %s\n", error.c_str());
+  return kExitFailed;
+}
+
+// The job folder and the files in it that a reader wants to open.
+void ReportJobFolder(const std::filesystem::path& folder) {
+  std::printf("faxprint: the job is in %s\n", folder.c_str());
+  std::printf("faxprint: PJL lines: %s\n", (folder / "lines.txt").c_str());
+  std::vector<std::filesystem::path> pages;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().starts_with("page-")) pages.push_back(entry.path());
+  }
+  std::sort(pages.begin(), pages.end());
+  for (const auto& page : pages) std::printf("faxprint: page: %s\n", page.c_str());
+}
+
+int Run(std::span<const char* const> args) {
+  if (!args.empty() && std::string_view(args[0]) == kSpoolerSideArgument) return RunSpoolerSide(args.subspan(1));
+  std::string error;
+  auto options = ParseOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "faxprint: %s\n%s", error.c_str(), std::string(kUsage).c_str());
+    return kExitUsage;
+  }
+  // Every file is read before the job starts: a bad one prints nothing.
+  PrintRequest request;
+  request.dpi = options->dpi;
+  request.document_name = platform::FromPath(options->files.front().filename());
+  for (const auto& file : options->files) {
+    auto images = ReadImageFile(file);
+    if (!images.ok()) return Fail(images.error);
+    for (auto& page : images.pages) request.pages.push_back(std::move(page));
+  }
+
+  // Without a queue named, the job goes to the default device.
+  std::optional<DefaultDevice> device =
+      options->queue ? std::nullopt : DefaultDevice::SetUp(FindBuildPaths(), error);
+  if (!options->queue && !device) return Fail(error);
+  request.queue = options->queue ? platform::Utf8ToUtf16(*options->queue) : device->queue();
+  if (!PrintImages(request, error)) return Fail(error);
+  std::printf("faxprint: %zu pages printed to %s\n", request.pages.size(), platform::Utf16ToUtf8(request.queue).c_str());
+  if (device) {
+    auto folder = device->WaitForJob(error);
+    if (!folder) return Fail(error);
+    ReportJobFolder(*folder);
+  }
+  return kExitPrinted;
+}
+
+}  // namespace
+}  // namespace faxprint
+
+int main(int argc, char** argv) {
+  try {
+    return faxprint::Run(std::span<const char* const>(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "faxprint: %s\n", e.what());
+    return 1;
+  }
+}

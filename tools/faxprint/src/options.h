@@ -1,0 +1,37 @@
+// The faxprint command line.
+//
+//   faxprint [--queue NAME] [--dpi N] FILE...
+//
+// --queue prints to that queue; without it faxprint sets up and prints to
+// its own default device (default_device.h). --dpi asks for a resolution
+// through the DEVMODE (dmPrintQuality and dmYResolution); the driver
+// decides which it takes. Both options also take the form --name=value.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace faxprint {
+
+inline constexpr std::string_view kUsage = "usage: faxprint [--queue NAME] [--dpi N] FILE...\n";
+
+// The argument that makes this program the spooler side of a job: never in
+// the usage, given only by faxprint to itself (spooler_side.h).
+inline constexpr std::string_view kSpoolerSideArgument = "--spooler-side";
+
+struct Options {
+  std::optional<std::string> queue;
+  std::optional<short> dpi;
+  std::vector<std::filesystem::path> files;
+};
+
+// ParseOptions reads the arguments after the program name; nullopt with
+// `error` set for an unknown option, a missing, empty or out-of-range value,
+// an option given twice, or no file. "--" ends the options.
+std::optional<Options> ParseOptions(std::span<const char* const> args, std::string& error);
+
+}  // namespace faxprint

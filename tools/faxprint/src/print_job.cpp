@@ -1,0 +1,130 @@
+// The application side of a faxprint job, and the start of its spooler side.
+#include "print_job.h"
+
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+#include "child_program.h"
+#include "options.h"
+#include "page_fit.h"
+#include "platform/devmode.h"
+#include "platform/gdi/journal.h"
+#include "platform/last_error.h"
+#include "platform/spooler.h"
+#include "platform/spooler_record.h"
+#include "platform/unicode.h"
+#include "private_folder.h"
+
+namespace faxprint {
+namespace {
+
+using platform::gdi::BitmapDraw;
+using platform::gdi::JournalRecorder;
+
+// A whole job plays in far less; only a hung spooler side comes near it.
+constexpr std::chrono::minutes kSpoolerSideLimit{10};
+
+std::string Error(const std::string& what) { return what + " (error " + std::to_string(GetLastError()) + ")"; }
+
+// The queue's default DEVMODE with the resolution asked for; empty (the
+// queue's default as it is) when none is asked for.
+std::optional<std::vector<BYTE>> JobDevMode(const PrintRequest& request, std::string& error) {
+  if (!request.dpi) return std::vector<BYTE>();
+  std::u16string name = request.queue;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+    error = Error("no queue " + platform::Utf16ToUtf8(request.queue));
+    return std::nullopt;
+  }
+  auto info = platform::ReadSpoolerRecord<PRINTER_INFO_2W>(
+      [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 2, buffer, size, needed); });
+  ClosePrinter(printer);
+  if (!info || info->get()->pDevMode == nullptr) {
+    error = "the queue has no default settings";
+    return std::nullopt;
+  }
+  const DEVMODEW* stored = info->get()->pDevMode;
+  const std::size_t size = std::size_t{stored->dmSize} + stored->dmDriverExtra;
+  if (stored->dmSize < sizeof(DEVMODEW)) {
+    error = "the queue's default settings are too short";
+    return std::nullopt;
+  }
+  std::vector<BYTE> devmode(size);
+  std::memcpy(devmode.data(), stored, size);
+  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+  dm->dmPrintQuality = *request.dpi;
+  dm->dmYResolution = *request.dpi;
+  dm->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  return devmode;
+}
+
+bool RecordJournal(JournalRecorder& dc, const PrintRequest& request, const std::filesystem::path& journal,
+                   std::string& error) {
+  const GDIINFO& device = dc.gdi_info();
+  if (device.ulHorzRes == 0 || device.ulVertRes == 0) {
+    error = "the driver describes no printable page";
+    return false;
+  }
+  if (!dc.BeginDocument(platform::FromPath(journal), request.document_name)) {
+    error = Error("the document was not started");
+    return false;
+  }
+  for (std::size_t i = 0; i < request.pages.size(); ++i) {
+    const auto& image = request.pages[i];
+    BitmapDraw draw;
+    draw.source = image;
+    draw.destination = FitOnPage(static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                                 device.ulHorzRes, device.ulVertRes);
+    if (!dc.BeginPage() || !dc.DrawBitmap(draw) || !dc.EndPage()) {
+      error = Error("page " + std::to_string(i + 1) + " was not drawn");
+      dc.AbortDocument();
+      return false;
+    }
+  }
+  if (!dc.EndDocument()) {
+    error = Error("the job was not completed");
+    return false;
+  }
+  return true;
+}
+
+std::filesystem::path ThisProgram() {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self/exe", ignored);
+}
+
+}  // namespace
+
+std::vector<std::string> SpoolerSideCommand(const std::filesystem::path& program,
+                                            const std::filesystem::path& journal, const std::u16string& queue) {
+  return {program.string(), std::string(kSpoolerSideArgument), journal.string(), platform::Utf16ToUtf8(queue)};
+}
+
+bool PrintImages(const PrintRequest& request, std::string& error) {
+  auto devmode = JobDevMode(request, error);
+  if (!devmode) return false;
+  auto dc = JournalRecorder::Open(request.queue, *devmode);
+  if (!dc) {
+    error = Error("the queue " + platform::Utf16ToUtf8(request.queue) + " cannot be printed to");
+    return false;
+  }
+  auto folder = PrivateFolder::Create(error);
+  if (!folder) return false;
+  const auto journal = folder->path() / "job.nvjl";
+  if (!RecordJournal(*dc, request, journal, error)) return false;
+
+  ChildProgram spooler_side;
+  if (!spooler_side.Start(SpoolerSideCommand(ThisProgram(), journal, request.queue), {kSystemAccountVariable}, false,
+                          error)) {
+    return false;
+  }
+  auto exit_code = spooler_side.Wait(kSpoolerSideLimit);
+  if (exit_code != 0) {
+    error = exit_code ? "the spooler side did not deliver the job" : "the spooler side did not end";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace faxprint

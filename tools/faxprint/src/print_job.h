@@ -1,0 +1,39 @@
+// One faxprint job, both sides of it.
+//
+// Application side (this process, as the calling user): a device context on
+// the queue through the print journal's recorder, each image one page drawn
+// as one bitmap fitted on the printable page, the journal written into a
+// private folder. Spooler side: this program again, as the local system
+// account (spooler_side.h), plays the journal as a spooler job, and the
+// queue's port delivers it. The device context stays open until the spooler
+// side has ended, as an application's DC stays open over its job.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/engine_objects.h"
+
+namespace faxprint {
+
+struct PrintRequest {
+  std::u16string queue;
+  std::u16string document_name;
+  std::optional<short> dpi;                    // dmPrintQuality and dmYResolution, when given
+  std::vector<platform::gdi::Bitmap> pages;
+};
+
+// PrintImages prints the pages as one job. False with `error` set: the
+// queue cannot be opened, the driver refused a call, or the spooler side
+// failed (its reason is on standard error too).
+bool PrintImages(const PrintRequest& request, std::string& error);
+
+// The spooler side's command line for a journal and a queue (the program
+// path first), and the environment it runs with.
+std::vector<std::string> SpoolerSideCommand(const std::filesystem::path& program,
+                                            const std::filesystem::path& journal, const std::u16string& queue);
+inline constexpr char kSystemAccountVariable[] = "NORVANE_ACCOUNT=SYSTEM";
+
+}  // namespace faxprint

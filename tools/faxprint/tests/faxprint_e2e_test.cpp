@@ -1,0 +1,190 @@
+// faxprint's whole job to devsim: a 3-page PBM of asymmetric patterns
+// printed to the embedded default device; the job's PJL header lines read
+// back by the pjl_parser library, each page decoded by libtiff and compared
+// with the input placed on the sheet as the driver's geometry says; and a
+// job cancelled through the spooler delivers nothing. Needs a Harlune.so
+// that renders (NORVANE_DRIVER_RENDERS).
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "image_pages.h"
+#include "page_fit.h"
+#include "platform/gdi/journal.h"
+#include "platform/spooler.h"
+#include "pjldump/pjl_parser.h"
+#include "run_program.h"
+#include "temp_folder.h"
+#include "temp_machine_root.h"
+
+namespace faxprint {
+namespace {
+
+using platform::testing::RunProgram;
+
+// A4 at 200 dpi: the printable area starts 0.18 inch (36 pixels) in from
+// the paper's edges; the sheet's raster starts at the A4 paper row's raster
+// offset (36, 2) on the paper. So the printable origin on the sheet is the
+// difference.
+constexpr LONG kMarginPx = 36;
+constexpr LONG kRasterOffsetXPx = 36;
+constexpr LONG kRasterOffsetYPx = 2;
+constexpr LONG kOriginX = kMarginPx - kRasterOffsetXPx;
+constexpr LONG kOriginY = kMarginPx - kRasterOffsetYPx;
+
+std::filesystem::path MakeSample(const std::filesystem::path& folder) {
+  auto path = folder / "sample.pbm";
+  EXPECT_EQ(RunProgram({SAMPLE_MAKER, path.string()}).exit_code, 0);
+  return path;
+}
+
+// The folder faxprint says the job went to.
+std::filesystem::path JobFolderOf(const std::string& output) {
+  const std::string marker = "the job is in ";
+  auto at = output.find(marker);
+  if (at == std::string::npos) return {};
+  auto end = output.find('\n', at);
+  return output.substr(at + marker.size(), end - at - marker.size());
+}
+
+// A 1-bit sheet decoded by libtiff: 1 black, whatever the file's photometric.
+struct Sheet {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> black;  // one byte a pixel
+  int at(LONG x, LONG y) const {
+    if (x < 0 || y < 0 || x >= static_cast<LONG>(width) || y >= static_cast<LONG>(height)) return 0;
+    return black[static_cast<std::size_t>(y) * width + x];
+  }
+};
+
+std::optional<Sheet> DecodeSheet(const std::filesystem::path& path) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  if (tiff == nullptr) return std::nullopt;
+  Sheet sheet;
+  std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &sheet.width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &sheet.height);
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  sheet.black.resize(static_cast<std::size_t>(sheet.width) * sheet.height);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tiff)));
+  for (std::uint32_t y = 0; y < sheet.height; ++y) {
+    if (TIFFReadScanline(tiff, row.data(), y) < 0) {
+      TIFFClose(tiff);
+      return std::nullopt;
+    }
+    for (std::uint32_t x = 0; x < sheet.width; ++x) {
+      int bit = (row[x / 8] >> (7 - x % 8)) & 1;
+      sheet.black[static_cast<std::size_t>(y) * sheet.width + x] =
+          static_cast<std::uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : 1 - bit);
+    }
+  }
+  TIFFClose(tiff);
+  return sheet;
+}
+
+int SourcePixel(const platform::gdi::Bitmap& image, LONG x, LONG y) {
+  return (image.bits[static_cast<std::size_t>(y) * image.row_bytes() + x / 8] >> (7 - x % 8)) & 1;
+}
+
+TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
+  platform::testing::TempMachineRoot root;
+  platform::testing::TempFolder folder;
+  auto sample = MakeSample(folder.path());
+  auto input = ReadImageFile(sample);
+  ASSERT_TRUE(input.ok()) << input.error;
+  ASSERT_EQ(input.pages.size(), 3u);
+
+  auto printed = RunProgram({FAXPRINT_PROGRAM, sample.string()});
+  ASSERT_EQ(printed.exit_code, 0) << printed.errors;
+  auto job = JobFolderOf(printed.output);
+  ASSERT_FALSE(job.empty()) << printed.output;
+
+  // The header lines, read from the stored stream by the independent parser.
+  std::ifstream in(job / "job.pjl", std::ios::binary);
+  std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto parsed = pjldump::ParseJobStream(stream);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "RESOLUTION"), "200");
+  std::ifstream lines_file(job / "lines.txt");
+  std::string lines((std::istreambuf_iterator<char>(lines_file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(lines.find("@PJL ENTER LANGUAGE"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("@PJL JOB NAME = \"sample.pbm\""), std::string::npos) << lines;
+
+  // The printable page as the driver describes it, to fit the images on.
+  auto dc = platform::gdi::JournalRecorder::Open(u"Norvane Fax", {});
+  ASSERT_NE(dc, nullptr);
+  const GDIINFO device = dc->gdi_info();
+  dc.reset();
+
+  for (std::size_t page = 0; page < 3; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1));
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03zu.tif", page + 1);
+    auto sheet = DecodeSheet(job / name);
+    ASSERT_TRUE(sheet);
+    const auto& image = input.pages[page];
+    RECTL fit = FitOnPage(static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                          device.ulHorzRes, device.ulVertRes);
+    // Nearest neighbour, as the host scales: each pixel takes the source
+    // pixel under its centre. Outside the image the sheet is white.
+    std::size_t wrong = 0;
+    for (LONG y = 0; y < static_cast<LONG>(sheet->height); ++y) {
+      for (LONG x = 0; x < static_cast<LONG>(sheet->width); ++x) {
+        LONG px = x - kOriginX;
+        LONG py = y - kOriginY;
+        int expected = 0;
+        if (px >= 0 && py >= 0 && px < fit.right && py < fit.bottom) {
+          LONG sx = static_cast<LONG>((2 * px + 1) * static_cast<std::int64_t>(image.width) / (2 * fit.right));
+          LONG sy = static_cast<LONG>((2 * py + 1) * static_cast<std::int64_t>(image.height) / (2 * fit.bottom));
+          expected = SourcePixel(image, sx, sy);
+        }
+        if (sheet->at(x, y) != expected) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+TEST(FaxprintEndToEnd, CancelledJobDeliversNothing) {
+  platform::testing::TempMachineRoot root;
+  platform::testing::TempFolder folder;
+  auto sample = MakeSample(folder.path());
+  // The job is cancelled as soon as the spooler holds it; a large document
+  // at 600 dpi keeps it in the spooler long enough.
+  std::atomic<bool> done{false};
+  std::atomic<bool> cancelled{false};
+  std::thread canceller([&] {
+    while (!done && !cancelled) {
+      HANDLE printer = nullptr;
+      std::u16string name = u"Norvane Fax";
+      PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+      if (OpenPrinterW(name.data(), &printer, &defaults)) {
+        JOB_INFO_1W jobs[4]{};
+        DWORD needed = 0, count = 0;
+        if (EnumJobsW(printer, 0, 4, 1, reinterpret_cast<LPBYTE>(jobs), sizeof jobs, &needed, &count) && count > 0) {
+          cancelled = SetJobW(printer, jobs[0].JobId, 0, nullptr, JOB_CONTROL_CANCEL) != FALSE;
+        }
+        ClosePrinter(printer);
+      }
+      std::this_thread::yield();
+    }
+  });
+  std::vector<std::string> args = {FAXPRINT_PROGRAM, "--dpi", "600"};
+  for (int copy = 0; copy < 10; ++copy) args.push_back(sample.string());
+  auto printed = RunProgram(args);
+  done = true;
+  canceller.join();
+  ASSERT_TRUE(cancelled.load());
+  EXPECT_NE(printed.exit_code, 0);
+  // devsim stored no job.
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(root.path() / "devsim", ignored)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("job-")) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace faxprint

@@ -1,0 +1,155 @@
+// faxprint as a user runs it, short of a rendered job: its errors, its
+// spooler side, and the default device it sets up on a fresh machine root.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "default_device.h"
+#include "driver_setup/driver_install.h"
+#include "driver_setup/fax_queue.h"
+#include "platform/last_error.h"
+#include "platform/machine_root.h"
+#include "platform/spooler.h"
+#include "platform/unicode.h"
+#include "run_program.h"
+#include "temp_folder.h"
+#include "temp_machine_root.h"
+
+namespace faxprint {
+namespace {
+
+platform::testing::ProgramResult Faxprint(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), FAXPRINT_PROGRAM);
+  return platform::testing::RunProgram(arguments);
+}
+
+TEST(FaxprintProgram, FailsClearlyBeforeAnyJob) {
+  platform::testing::TempMachineRoot root;
+  platform::testing::TempFolder folder;
+  const auto good = (folder.path() / "good.pbm").string();
+  const auto text = (folder.path() / "notes.txt").string();
+  std::ofstream(good) << "P1 1 1 1\n";
+  std::ofstream(text) << "not an image\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, 2, "usage: faxprint"},
+      {{"--frobnicate", good}, 2, "unknown option"},
+      {{(folder.path() / "missing.pbm").string()}, 1, "missing.pbm: no such file"},
+      {{text}, 1, "notes.txt: not a PBM or PNG image"},
+      // A bad file after a good one still prints nothing.
+      {{"--queue", "Nowhere", good, text}, 1, "not a PBM or PNG image"},
+      {{"--queue", "Nowhere", good}, 1, "Nowhere"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.arguments) line += a + " ";
+    SCOPED_TRACE(line);
+    auto result = Faxprint(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+    // The spooler-side argument is internal.
+    EXPECT_EQ(result.errors.find("spooler-side"), std::string::npos);
+  }
+  // No job was made anywhere: the default device was not even set up.
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "devsim"));
+}
+
+TEST(FaxprintProgram, SpoolerSideRefusesWhatItCannotPlay) {
+  platform::testing::TempMachineRoot root;
+  platform::testing::TempFolder folder;
+  const auto journal = (folder.path() / "job.nvjl").string();
+  std::ofstream(journal) << "NVJL but not a journal";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {{"--spooler-side"}, 1},
+      {{"--spooler-side", journal}, 1},
+      {{"--spooler-side", journal, "Fax"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.size());
+    EXPECT_EQ(Faxprint(c.arguments).exit_code, c.exit_code);
+  }
+}
+
+// Whether a TCP connection to 127.0.0.1:`port` is taken.
+bool ListensOnLoopback(std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+const BuildPaths kBuild{DRIVER_BUILD_FOLDER, DEVSIM_PROGRAM};
+
+TEST(FaxprintDefaultDevice, SetsUpDriverSimulatorPortAndQueue) {
+  platform::testing::TempMachineRoot root;
+  std::string error;
+  auto device = DefaultDevice::SetUp(kBuild, error);
+  ASSERT_TRUE(device) << error;
+  EXPECT_TRUE(driver_setup::IsDriverInstalled(DRIVER_BUILD_FOLDER));
+  EXPECT_TRUE(device->Running());
+  EXPECT_EQ(device->jobs_folder(), root.path() / "devsim");
+  EXPECT_EQ(driver_setup::QueuePort(kDefaultQueueName), SimulatorPortName(device->device_port()));
+}
+
+TEST(FaxprintDefaultDevice, SecondRunMovesTheQueueToTheNewSimulator) {
+  platform::testing::TempMachineRoot root;
+  std::string error;
+  auto first = DefaultDevice::SetUp(kBuild, error);
+  ASSERT_TRUE(first) << error;
+  const auto drivers = root.path() / "drivers" / "Caddow.so";
+  const auto installed_at = std::filesystem::last_write_time(drivers);
+  const std::uint16_t first_port = first->device_port();
+  first.reset();  // the simulator of a run ends with the run
+
+  auto second = DefaultDevice::SetUp(kBuild, error);
+  ASSERT_TRUE(second) << error;
+  // The driver is not copied again; the queue follows the new simulator.
+  EXPECT_EQ(std::filesystem::last_write_time(drivers), installed_at);
+  EXPECT_EQ(driver_setup::QueuePort(kDefaultQueueName), SimulatorPortName(second->device_port()));
+  if (second->device_port() != first_port) {
+    // The earlier run's port is gone: it is not left to pile up.
+    EXPECT_FALSE(platform::DeletePortByName(SimulatorPortName(first_port)));
+    EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PORT);
+  }
+}
+
+TEST(FaxprintDefaultDevice, EndsTheSimulatorWhenTheRunEnds) {
+  platform::testing::TempMachineRoot root;
+  std::string error;
+  auto device = DefaultDevice::SetUp(kBuild, error);
+  ASSERT_TRUE(device) << error;
+  const std::uint16_t port = device->device_port();
+  device.reset();
+  // Nothing listens on the simulator's port any more: a job would not be taken.
+  EXPECT_FALSE(ListensOnLoopback(port));
+}
+
+TEST(FaxprintDefaultDevice, ReportsABrokenSimulator) {
+  platform::testing::TempMachineRoot root;
+  std::string error;
+  BuildPaths broken = kBuild;
+  broken.devsim_program = "/nonexistent/devsim";
+  EXPECT_FALSE(DefaultDevice::SetUp(broken, error));
+  EXPECT_NE(error.find("devsim"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace faxprint
