@@ -18,15 +18,10 @@ constexpr LONG FloorDiv8(LONG x) { return (x - FloorMod8(x)) / 8; }
 // The bits of a byte left of pixel `m` of it (m from 0 to 8).
 constexpr BYTE BitsLeftOf(LONG m) { return m <= 0 ? BYTE{0} : static_cast<BYTE>(0xFF00u >> m); }
 
-// The first source pixel column read in every row: the byte of xSrc, as the
-// format counts bytes, read from its first pixel on.
-LONG SourceStartColumn(const StretchSourceHeader& header, LONG x_src) {
-  switch (header.biBitCount) {
-    case 1: return 8 * ((x_src - 1) / 8);
-    case 4: return 2 * ((x_src - 1) / 2);
-    default: return x_src;
-  }
-}
+// The first source pixel column read in every row. The old code started a
+// 1- or 4-bit row at the first pixel of the byte before xSrc's, which drew
+// the source shifted by up to a byte; every format starts at xSrc itself.
+LONG SourceStartColumn(LONG x_src) { return x_src; }
 
 // The vertical cut of StretchSetup: the rows outside the clip at the end the
 // drawing starts from are dropped, with the source rows they would show.
@@ -124,7 +119,7 @@ bool StretchSetup(StretchState& s) {
   s.destination_row = std::int64_t{s.y} * s.destination->bmWidthBytes;
 
   // Source start.
-  s.source_start_column = SourceStartColumn(*s.source_header, s.source_x);
+  s.source_start_column = SourceStartColumn(s.source_x);
   if (s.rle == nullptr) {
     s.source_stride = s.source_header->biWidth;
     s.source_row = std::int64_t{s.source_y} * s.source_stride;

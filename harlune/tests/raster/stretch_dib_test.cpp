@@ -72,6 +72,25 @@ TEST(StretchDib, ColumnsRepeatAndDropAsTheStepsSay) {
   }
 }
 
+// A source rectangle that starts inside a byte (1 and 4 bits) starts at its
+// own first pixel, in every format: the pixel at xSrc lands on xDst.
+TEST(StretchDib, SourceRectangleStartsAtItsOwnFirstPixel) {
+  for (const int bits : {1, 4, 8, 16, 24, 32}) {
+    for (LONG x_src : {1, 5, 7, 8, 9, 13}) {
+      SCOPED_TRACE(std::to_string(bits) + " bits, xSrc " + std::to_string(x_src));
+      TestBitmap page(16, 1);
+      page.Fill(0xFF);
+      std::vector<ULONG> palette;
+      if (bits <= 8) palette = bits == 1 ? kBlackWhite : std::vector<ULONG>(std::size_t{1} << bits, kWhite);
+      if (bits <= 8) palette[0] = kBlack;
+      const EncodedSource src = EncodeUncompressed(OneBlack(20, 1, x_src, 0), bits, palette);
+      ModelStretch m{3, 0, 4, 1, 4, 1, {0, 0, 16, 1}};
+      Draw(page, m, src, {}, nullptr, x_src, 0);
+      for (LONG x = 0; x < 16; ++x) EXPECT_EQ(page.Pixel(x, 0), x != 3) << "x " << x;
+    }
+  }
+}
+
 TEST(StretchDib, RowsRepeatAndDropAsTheStepsSay) {
   // Rows run upward from the lowest (cy positive): drawing index j is row
   // cy_dst - 1 - j.
