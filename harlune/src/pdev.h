@@ -141,6 +141,13 @@ struct PDEV {
   OutputBuffer output;           // the page record while a sheet is handed over
 
   WORD brush_count = 0;          // DrvRealizeBrush numbers this PDEV's brushes 1, 2, ... (0 is skipped)
+
+  // The path hooks' move of the surface origin into the page's cell: bytes
+  // from the page buffer to the moved first scan line (0: not moved).
+  std::ptrdiff_t surface_origin_offset = 0;
+  // DrvTextOut's two colours (0x00BBGGRR) for the glyphs of one call.
+  ULONG text_foreground = 0;
+  ULONG text_background = 0xFFFFFF;
 };
 
 }  // namespace harlune
