@@ -217,7 +217,9 @@ class Path {
   // Each figure as a polygon in 28.4: beziers flattened to lines no more
   // than a quarter pixel off the curve, a closed figure's closing line implied.
   std::vector<std::vector<POINTFIX>> Flatten() const;
-  bool operator==(const Path&) const = default;
+  // Paths are equal when their figures are; where the pen stands is not
+  // part of what they draw.
+  bool operator==(const Path& other) const { return figures_ == other.figures_; }
 
   static constexpr std::size_t kMaxPoints = std::size_t{1} << 20;
 
