@@ -85,8 +85,10 @@ BOOL WINAPI EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, C
 // end points rounded to the nearest pixel) up to, not including, its end
 // pixel. A geometric line (LA_GEOMETRIC, elWidth.e device pixels wide) is
 // filled as polygons: each segment a rectangle of that width, joins and
-// round caps as discs, square caps half a width long, butt caps none; a
-// pixel is drawn when its centre is inside. Beziers are flattened first.
+// round caps as discs, square caps half a width long, butt caps none, a
+// miter join drawn as a bevel; pixel (x, y) is the 28.4 point (16x, 16y)
+// and is drawn when that point is inside (left and top edges in, right and
+// bottom out). Beziers are flattened first.
 // The colour is the brush's (its solid value, or its pattern at pptlBrushOrg),
 // combined with the destination by the foreground ROP2 of `mix`, each pixel
 // once, inside the clip. FALSE with ERROR_INVALID_PARAMETER for a surface
