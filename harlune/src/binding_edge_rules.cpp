@@ -43,6 +43,17 @@ void SecondLandscapeToPortrait(const BindingEdgeInputs& in, BindingEdgeOutcome& 
   }
 }
 
+// Settings in landscape, the page not in portrait: a job that began in
+// landscape keeps its first edge; one that began in portrait turns it by
+// `map`.
+void LandscapeSettingsOtherOrientation(const BindingEdgeInputs& in, const EdgeMap& map, BindingEdgeOutcome& out) {
+  if (in.first_orientation != 1) {
+    out.edge = in.first_edge;
+  } else {
+    Apply(map, in.first_edge, out);
+  }
+}
+
 void DuplexLaterPdev(const BindingEdgeInputs& in, BindingEdgeOutcome& out) {
   if (in.paper != in.previous_paper) {
     out.restore_edge = true;
@@ -51,11 +62,7 @@ void DuplexLaterPdev(const BindingEdgeInputs& in, BindingEdgeOutcome& out) {
     } else if (in.second_orientation == 2 && in.orientation == 1) {
       SecondLandscapeToPortrait(in, out);
     } else if (in.second_orientation == 2) {
-      if (in.first_orientation != 1) {
-        out.edge = in.first_edge;
-      } else {
-        Apply(kDuplexSecondLandscape, in.first_edge, out);
-      }
+      LandscapeSettingsOtherOrientation(in, kDuplexSecondLandscape, out);
     }
     return;
   }
@@ -83,11 +90,7 @@ void SimplexLaterPdev(const BindingEdgeInputs& in, BindingEdgeOutcome& out) {
     } else if (in.second_orientation == 2 && in.orientation == 1) {
       SecondLandscapeToPortrait(in, out);
     } else if (in.second_orientation == 2) {
-      if (in.first_orientation != 1) {
-        out.edge = in.first_edge;
-      } else {
-        Apply(kSimplexSecondLandscape, in.first_edge, out);
-      }
+      LandscapeSettingsOtherOrientation(in, kSimplexSecondLandscape, out);
     }
     return;
   }

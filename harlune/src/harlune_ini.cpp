@@ -48,4 +48,14 @@ RegEntrySettings ReadRegEntrySettings() {
   return values;
 }
 
+SheetSwitches ReadSheetSwitches() {
+  SheetSwitches switches;
+  switches.no_blank_paper_out_mode = static_cast<LONG>(ReadHarluneIniValue(HarluneKey::kNoBlankPaperOutMode));
+  switches.landscape_backside_reverse = ReadHarluneIniValue(HarluneKey::kLandscapeBacksideReverse) != 0;
+  switches.slow_speed_ui = static_cast<LONG>(ReadHarluneIniValue(HarluneKey::kSlowSpeed));
+  switches.driver_nup_send = static_cast<LONG>(ReadHarluneIniValue(HarluneKey::kDriverNupPjlCommandSend));
+  switches.printer_rotate_send = static_cast<LONG>(ReadHarluneIniValue(HarluneKey::kPrinterRotatePjlCommandSend));
+  return switches;
+}
+
 }  // namespace harlune

@@ -41,4 +41,8 @@ UINT ReadHarluneIniValue(HarluneKey key);
 // keep in the PDEV (the two brush values are 16-bit fields).
 RegEntrySettings ReadRegEntrySettings();
 
+// ReadSheetSwitches reads the keys that shape the sheets handed over: blank
+// back sides, turned landscape backs and the values the page record carries.
+SheetSwitches ReadSheetSwitches();
+
 }  // namespace harlune

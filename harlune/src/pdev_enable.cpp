@@ -151,6 +151,7 @@ PDEV* EnablePdev(DEVMODEW* pdm, LPWSTR log_address, ULONG pattern_count, HSURF* 
   if (pdev == nullptr) return nullptr;
   pdev->printer = printer;
   pdev->reg_entry = ReadRegEntrySettings();
+  pdev->sheet_switches = ReadSheetSwitches();
   LoadPdevSettings(*pdev, devmode.get());
   FillRecords(*pdev, *devmode);
   const GDIINFO info = DescribePage(*pdev, log_address);

@@ -112,6 +112,24 @@ LONG ShiftMm10(LONG value, LONG unit) {
   return std::clamp<LONG>(mm10, 0, 300);
 }
 
+}  // namespace
+
+SideShifts SideShiftsFor(LONG binding_edge, LONG front_px, LONG back_px) {
+  // The binding margin moves each side away from the bound edge: top (0)
+  // and bottom (3) move rows, left (1) and right (2) move columns, and the
+  // back side moves the other way, so both sides keep the margin on the
+  // same edge of the sheet.
+  switch (binding_edge) {
+    case 0: return {0, front_px, 0, -back_px};
+    case 1: return {front_px, 0, -back_px, 0};
+    case 2: return {-front_px, 0, back_px, 0};
+    case 3: return {0, -front_px, 0, back_px};
+    default: return {};
+  }
+}
+
+namespace {
+
 // Step 12: the composition state of the sheets.
 void DeriveComposition(PDEV& pdev) {
   const DRVBLOCKS& b = pdev.settings.Blocks;
@@ -215,10 +233,12 @@ void ComputeSheetGeometry(PDEV& pdev, LONG dpi) {
   c.border_width_px = std::max<LONG>(1, d / 200);
   const DRVBLOCKS& b = pdev.settings.Blocks;
   auto px = [&](LONG mm10) { return (mm10 * d + 127) / 254; };
-  c.front_shift_x_px = px(ShiftMm10(b.FrontMargin, b.MarginUnit));
-  c.back_shift_x_px = px(ShiftMm10(b.BackMargin, b.MarginUnit));
-  c.front_shift_y_px = 0;
-  c.back_shift_y_px = 0;
+  const SideShifts shifts = SideShiftsFor(c.booklet ? -1 : c.binding_edge, px(ShiftMm10(b.FrontMargin, b.MarginUnit)),
+                                          px(ShiftMm10(b.BackMargin, b.MarginUnit)));
+  c.front_shift_x_px = shifts.front_x;
+  c.front_shift_y_px = shifts.front_y;
+  c.back_shift_x_px = shifts.back_x;
+  c.back_shift_y_px = shifts.back_y;
   pdev.sheet_size = {pdev.page.geometry.bitmap_width_px, pdev.page.geometry.bitmap_height_px};
   pdev.row_bytes = pdev.page.geometry.row_bytes;
 }

@@ -22,4 +22,15 @@ LONG OutputPaperCode(const DRVSETTINGS& settings, LONG document_code);
 // page.document (the logical page) at the DEVMODE copy's resolution.
 void ComputeSheetGeometry(PDEV& pdev, LONG dpi);
 
+// The image shifts of the two sides, in pixels, for a binding edge (any
+// edge but 0..3, as with booklet output, shifts nothing).
+struct SideShifts {
+  LONG front_x = 0;
+  LONG front_y = 0;
+  LONG back_x = 0;
+  LONG back_y = 0;
+  bool operator==(const SideShifts&) const = default;
+};
+SideShifts SideShiftsFor(LONG binding_edge, LONG front_px, LONG back_px);
+
 }  // namespace harlune

@@ -17,14 +17,6 @@ namespace harlune {
 
 namespace {
 
-// The registry finds PDEVs by their surface; GDI hands this hook the bare
-// pointers, so each is looked up through a surface that names only it.
-PDEV* LivePdev(DHPDEV dhpdev) {
-  SURFOBJ probe{};
-  probe.dhpdev = dhpdev;
-  return PdevOfSurface(&probe);
-}
-
 void CarryJob(const PDEV& old_pdev, PDEV& new_pdev) {
   new_pdev.page.page_number = old_pdev.page.page_number;
   new_pdev.keeps_page_buffer = old_pdev.keeps_page_buffer;
@@ -133,8 +125,8 @@ void TakeOverFittedPage(const PDEV& old_pdev, PDEV& new_pdev) {
 
 BOOL ResetPdev(DHPDEV old_handle, DHPDEV new_handle) {
   ScopedDriverLock lock;
-  PDEV* old_pdev = LivePdev(old_handle);
-  PDEV* new_pdev = LivePdev(new_handle);
+  PDEV* old_pdev = PdevOfHandle(old_handle);
+  PDEV* new_pdev = PdevOfHandle(new_handle);
   if (old_pdev == nullptr || new_pdev == nullptr || old_pdev == new_pdev) return FALSE;
 
   const int n = std::max(old_pdev->page.composition.pages_per_sheet, 1);

@@ -251,15 +251,20 @@ BOOL DriverHost::StartPage() {
 BOOL DriverHost::Draw(const BitmapDraw& draw) {
   if (!impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
   if (!draw.IsValid()) return Fail(ERROR_INVALID_PARAMETER);
-  return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
-    // A banding page is drawn once per band, at its end.
-    if (is_banding()) {
-      impl_->page.push_back(draw);
-      return TRUE;
-    }
-    std::optional<Brush> brush;
-    return impl_->PlayDraw(draw, POINTL{0, 0}, brush);
-  });
+  // A banding page is drawn once per band, at its end.
+  return platform::internal::GuardExport<BOOL>(FALSE, [&] { return impl_->Record(draw); });
+}
+
+BOOL DriverHost::DrawText(const TextDraw& text) {
+  if (!impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
+  if (!text.IsValid()) return Fail(ERROR_INVALID_PARAMETER);
+  return platform::internal::GuardExport<BOOL>(FALSE, [&] { return impl_->Record(text); });
+}
+
+BOOL DriverHost::DrawPath(const PathDraw& path) {
+  if (!impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
+  if (!path.IsValid()) return Fail(ERROR_INVALID_PARAMETER);
+  return platform::internal::GuardExport<BOOL>(FALSE, [&] { return impl_->Record(path); });
 }
 
 BOOL DriverHost::EndPage() {

@@ -26,17 +26,16 @@ Palette PaletteOfImage(const Bitmap& image) {
   return Palette::ForFormat(image.format);
 }
 
-// The palette the engine draws a surface of `format` in.
+// A band is given up on after this many: no page has that many rows.
+constexpr int kMaxBands = 65536;
+
+}  // namespace
+
 Palette EnginePalette(ULONG format, const Palette& device) {
   if (format == BMF_1BPP) return Palette::Monochrome();
   if (internal::BitsPerPixel(format) <= 8 && device.mode == PAL_INDEXED) return device;
   return Palette::ForFormat(format);
 }
-
-// A band is given up on after this many: no page has that many rows.
-constexpr int kMaxBands = 65536;
-
-}  // namespace
 
 bool BitmapDraw::IsValid() const {
   LONG width = std::labs(static_cast<long>(destination.right) - destination.left) > kMaxSide
@@ -131,6 +130,18 @@ BOOL DriverHost::Impl::PlayDraw(const BitmapDraw& draw, POINTL band_origin, std:
   return drawn;
 }
 
+BOOL DriverHost::Impl::Record(PageCall call) {
+  auto surface = internal::FindSurface(pdev->hsurf);
+  if (surface && surface->banding) {
+    page.push_back(std::move(call));
+    return TRUE;
+  }
+  std::optional<Brush> brush;
+  if (auto* draw = std::get_if<BitmapDraw>(&call)) return PlayDraw(*draw, POINTL{0, 0}, brush);
+  if (auto* text = std::get_if<TextDraw>(&call)) return PlayText(*text, POINTL{0, 0});
+  return PlayPath(std::get<PathDraw>(call), POINTL{0, 0});
+}
+
 BOOL DriverHost::Impl::PlayBands() {
   auto start = Find<PFN_DrvStartBanding>(INDEX_DrvStartBanding);
   auto next = Find<PFN_DrvNextBand>(INDEX_DrvNextBand);
@@ -141,7 +152,11 @@ BOOL DriverHost::Impl::PlayBands() {
   for (int band = 0; origin.x != -1; ++band) {
     if (band == kMaxBands) return Fail(ERROR_INVALID_DATA);
     for (std::size_t i = 0; i < page.size(); ++i) {
-      if (!PlayDraw(page[i], origin, brushes[i])) return FALSE;
+      BOOL drawn = FALSE;
+      if (auto* draw = std::get_if<BitmapDraw>(&page[i])) drawn = PlayDraw(*draw, origin, brushes[i]);
+      if (auto* text = std::get_if<TextDraw>(&page[i])) drawn = PlayText(*text, origin);
+      if (auto* path = std::get_if<PathDraw>(&page[i])) drawn = PlayPath(*path, origin);
+      if (!drawn) return FALSE;
     }
     if (!next(pdev->surface, &origin)) return FALSE;
   }

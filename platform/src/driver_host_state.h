@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/gdi/driver_host.h"
@@ -26,6 +27,10 @@ struct HostPdev {
   Palette palette;             // the device's colours (DEVINFO.hpalDefault)
 };
 
+// The palette the engine draws a surface of `format` in, where the driver
+// does not take the call.
+Palette EnginePalette(ULONG format, const Palette& device);
+
 struct DriverHost::Impl {
   HMODULE module = nullptr;
   std::array<PFN, INDEX_DrvTableSize> table{};
@@ -37,7 +42,9 @@ struct DriverHost::Impl {
   bool aborting = false;
   bool in_document = false;
   bool in_page = false;
-  std::vector<BitmapDraw> page;  // a banding page's drawing, played once per band
+  // A banding page's drawing, played once per band.
+  using PageCall = std::variant<BitmapDraw, TextDraw, PathDraw>;
+  std::vector<PageCall> page;
 
   template <typename Hook>
   Hook Find(ULONG index) const {
@@ -54,6 +61,10 @@ struct DriverHost::Impl {
   // call's brush is made in `brush` the first time and kept there, so a
   // page drawn in bands realizes each brush once.
   BOOL PlayDraw(const BitmapDraw& draw, POINTL band_origin, std::optional<Brush>& brush);
+  BOOL PlayText(const TextDraw& text, POINTL band_origin);
+  BOOL PlayPath(const PathDraw& path, POINTL band_origin);
+  // A drawing call now, or on a banding surface kept for the bands.
+  BOOL Record(PageCall call);
   BOOL PlayBands();
 };
 

@@ -2,6 +2,7 @@
 #include "gdi_journal_format.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "gdi_pixels.h"
@@ -68,6 +69,169 @@ std::optional<std::vector<BYTE>> GetDevmode(ByteReader& in) {
   return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
+void PutFill(ByteWriter& out, const Fill& fill) {
+  out.U8(static_cast<std::uint8_t>(fill.kind));
+  if (fill.kind == Fill::Kind::kSolid) out.U32(fill.color);
+  if (fill.kind == Fill::Kind::kPattern) PutImage(out, fill.pattern);
+}
+
+std::optional<Fill> GetFill(ByteReader& in) {
+  Fill fill;
+  std::uint8_t kind = in.U8();
+  if (!in.ok() || kind > 2) return std::nullopt;
+  fill.kind = static_cast<Fill::Kind>(kind);
+  if (fill.kind == Fill::Kind::kSolid) fill.color = in.U32();
+  if (fill.kind == Fill::Kind::kPattern) {
+    auto pattern = GetImage(in);
+    if (!pattern) return std::nullopt;
+    fill.pattern = std::move(*pattern);
+  }
+  if (!in.ok()) return std::nullopt;
+  return fill;
+}
+
+void PutUnits(ByteWriter& out, std::u16string_view units) {
+  out.U32(static_cast<std::uint32_t>(units.size()));
+  for (char16_t unit : units) out.U16(unit);
+}
+
+// A count of UTF-16 units, checked against its limit and against what the
+// payload still holds before anything is read.
+std::optional<std::u16string> GetUnits(ByteReader& in, std::size_t limit) {
+  std::uint32_t count = in.U32();
+  if (!in.ok() || count > limit || std::size_t{count} * 2 > in.remaining()) return std::nullopt;
+  std::u16string units;
+  units.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) units.push_back(in.U16());
+  return units;
+}
+
+void PutPoint(ByteWriter& out, POINTFIX p) {
+  out.I32(p.x);
+  out.I32(p.y);
+}
+
+POINTFIX GetPoint(ByteReader& in) {
+  POINTFIX p;
+  p.x = in.I32();
+  p.y = in.I32();
+  return p;
+}
+
+// TEXT: u32 n, n units of the face; i32 size; i32 x, y; u32 colour;
+// u32 m, m units of text.
+void PutText(ByteWriter& out, const TextDraw& text) {
+  PutUnits(out, text.face);
+  out.I32(text.size_px);
+  out.I32(text.origin.x);
+  out.I32(text.origin.y);
+  out.U32(text.color);
+  PutUnits(out, text.text);
+}
+
+std::optional<TextDraw> GetText(ByteReader& in) {
+  TextDraw text;
+  auto face = GetUnits(in, LF_FACESIZE - 1);
+  if (!face) return std::nullopt;
+  text.face = std::move(*face);
+  text.size_px = in.I32();
+  text.origin.x = in.I32();
+  text.origin.y = in.I32();
+  text.color = in.U32();
+  auto units = GetUnits(in, TextDraw::kMaxTextUnits);
+  if (!units) return std::nullopt;
+  text.text = std::move(*units);
+  if (!in.ok() || !text.IsValid()) return std::nullopt;
+  return text;
+}
+
+// PATH: u8 operation; u8 flags (1 winding, 2 geometric); u8 ROP2; u8 0;
+// f32 width; u32 join; u32 end cap; u32 pen colour; fill; u32 figures,
+// each: i32 x, y (start); u8 closed; u8 0; u16 0; u32 runs, each: u8
+// beziers; u8 0; u16 0; u32 p, p points (i32 x, y).
+constexpr std::uint8_t kPathWinding = 0x01;
+constexpr std::uint8_t kPathGeometric = 0x02;
+constexpr std::size_t kPointBytes = 8;
+
+void PutPath(ByteWriter& out, const PathDraw& draw) {
+  out.U8(static_cast<std::uint8_t>(draw.operation));
+  out.U8(static_cast<std::uint8_t>((draw.winding ? kPathWinding : 0) | (draw.line.geometric ? kPathGeometric : 0)));
+  out.U8(static_cast<std::uint8_t>(draw.mix));
+  out.U8(0);
+  out.U32(std::bit_cast<std::uint32_t>(draw.line.width_px));
+  out.U32(draw.line.join);
+  out.U32(draw.line.end_cap);
+  out.U32(draw.pen_color);
+  PutFill(out, draw.brush);
+  const auto& figures = draw.path.figures();
+  out.U32(static_cast<std::uint32_t>(figures.size()));
+  for (const PathFigure& figure : figures) {
+    PutPoint(out, figure.start);
+    out.U8(figure.closed ? 1 : 0);
+    out.U8(0);
+    out.U16(0);
+    out.U32(static_cast<std::uint32_t>(figure.runs.size()));
+    for (const auto& run : figure.runs) {
+      out.U8(run.beziers ? 1 : 0);
+      out.U8(0);
+      out.U16(0);
+      out.U32(static_cast<std::uint32_t>(run.points.size()));
+      for (POINTFIX p : run.points) PutPoint(out, p);
+    }
+  }
+}
+
+std::optional<PathDraw> GetPath(ByteReader& in) {
+  PathDraw draw;
+  std::uint8_t operation = in.U8(), flags = in.U8(), mix = in.U8(), zero = in.U8();
+  if (!in.ok() || operation > 2 || (flags & ~(kPathWinding | kPathGeometric)) != 0 || zero != 0) return std::nullopt;
+  draw.operation = static_cast<PathDraw::Operation>(operation);
+  draw.winding = (flags & kPathWinding) != 0;
+  draw.line.geometric = (flags & kPathGeometric) != 0;
+  draw.mix = mix;
+  draw.line.width_px = std::bit_cast<FLOATL>(in.U32());
+  draw.line.join = in.U32();
+  draw.line.end_cap = in.U32();
+  draw.pen_color = in.U32();
+  auto fill = GetFill(in);
+  if (!fill) return std::nullopt;
+  draw.brush = std::move(*fill);
+  // Every count is held against the bytes left: a figure takes at least
+  // 16, a run 8, a point 8.
+  std::size_t points = 0;
+  std::uint32_t figures = in.U32();
+  if (!in.ok() || std::size_t{figures} * 16 > in.remaining()) return std::nullopt;
+  for (std::uint32_t f = 0; f < figures; ++f) {
+    PathFigure figure;
+    figure.start = GetPoint(in);
+    std::uint8_t closed = in.U8(), pad = in.U8();
+    std::uint16_t reserved = in.U16();
+    std::uint32_t runs = in.U32();
+    if (!in.ok() || closed > 1 || pad != 0 || reserved != 0 || std::size_t{runs} * 8 > in.remaining()) {
+      return std::nullopt;
+    }
+    figure.closed = closed == 1;
+    for (std::uint32_t r = 0; r < runs; ++r) {
+      PathFigure::Run run;
+      std::uint8_t beziers = in.U8(), run_pad = in.U8();
+      std::uint16_t run_reserved = in.U16();
+      std::uint32_t count = in.U32();
+      points += count;
+      if (!in.ok() || beziers > 1 || run_pad != 0 || run_reserved != 0 || points > Path::kMaxPoints ||
+          std::size_t{count} * kPointBytes > in.remaining()) {
+        return std::nullopt;
+      }
+      run.beziers = beziers == 1;
+      run.points.reserve(count);
+      for (std::uint32_t i = 0; i < count; ++i) run.points.push_back(GetPoint(in));
+      figure.runs.push_back(std::move(run));
+    }
+    draw.path.figures().push_back(std::move(figure));
+  }
+  if (!in.ok() || !draw.IsValid()) return std::nullopt;
+  return draw;
+}
+
 }  // namespace
 
 DWORD Crc32(std::span<const BYTE> bytes, DWORD crc) {
@@ -116,6 +280,14 @@ std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record) {
       if (draw.brush.kind == Fill::Kind::kPattern) PutImage(out, draw.brush.pattern);
       break;
     }
+    case RecordType::kText:
+      if (!record.text.IsValid()) return std::nullopt;
+      PutText(out, record.text);
+      break;
+    case RecordType::kPath:
+      if (!record.path.IsValid()) return std::nullopt;
+      PutPath(out, record.path);
+      break;
     case RecordType::kPage:
     case RecordType::kEndPage:
     case RecordType::kEnd: break;
@@ -125,7 +297,7 @@ std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record) {
 }
 
 std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload) {
-  if (type < static_cast<WORD>(RecordType::kDocument) || type > static_cast<WORD>(RecordType::kEnd)) {
+  if (type < static_cast<WORD>(RecordType::kDocument) || type > static_cast<WORD>(RecordType::kPath)) {
     return std::nullopt;
   }
   JournalRecord record;
@@ -174,6 +346,18 @@ std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payl
       if (!draw.IsValid()) return std::nullopt;
       break;
     }
+    case RecordType::kText: {
+      auto text = GetText(in);
+      if (!text) return std::nullopt;
+      record.text = std::move(*text);
+      break;
+    }
+    case RecordType::kPath: {
+      auto path = GetPath(in);
+      if (!path) return std::nullopt;
+      record.path = std::move(*path);
+      break;
+    }
     case RecordType::kPage:
     case RecordType::kEndPage:
     case RecordType::kEnd: break;
@@ -200,7 +384,7 @@ bool JournalGrammar::Accept(RecordType type) {
       }
       return false;
     case State::kInPage:
-      if (type == RecordType::kBitmap) return true;
+      if (type == RecordType::kBitmap || type == RecordType::kText || type == RecordType::kPath) return true;
       if (type == RecordType::kEndPage) {
         state_ = State::kBetweenPages;
         return true;

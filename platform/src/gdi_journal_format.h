@@ -30,6 +30,8 @@ enum class RecordType : WORD {
   kEndPage = 4,
   kReset = 5,
   kEnd = 6,
+  kText = 7,
+  kPath = 8,
 };
 
 struct JournalRecord {
@@ -37,6 +39,8 @@ struct JournalRecord {
   std::u16string document_name;  // kDocument
   std::vector<BYTE> devmode;     // kDocument, kReset
   BitmapDraw draw;               // kBitmap
+  TextDraw text;                 // kText
+  PathDraw path;                 // kPath
 };
 
 // CRC-32 with the IEEE polynomial (reflected, as zip and PNG use it).
@@ -52,7 +56,7 @@ std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record);
 std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload);
 
 // Where a journal's records stand against its grammar:
-//   DOCUMENT (RESET | PAGE BITMAP* END_PAGE)* END
+//   DOCUMENT (RESET | PAGE (BITMAP | TEXT | PATH)* END_PAGE)* END
 class JournalGrammar {
  public:
   // False when `type` may not come next.

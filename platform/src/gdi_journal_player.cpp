@@ -45,6 +45,8 @@ class JobPlay {
         StartPagePrinter(printer_.get());
         return host_->StartPage();
       case RecordType::kBitmap: return host_->Draw(record.draw);
+      case RecordType::kText: return host_->DrawText(record.text);
+      case RecordType::kPath: return host_->DrawPath(record.path);
       case RecordType::kEndPage:
         if (!host_->EndPage()) return FALSE;
         // The spooler says here whether the job was cancelled meanwhile.

@@ -75,7 +75,7 @@ BOOL JournalRecorder::BeginDocument(std::u16string_view journal_path, std::u16st
 BOOL JournalRecorder::BeginPage() {
   if (!impl_->journal || impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
   return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
-    if (!impl_->journal->Append({internal::RecordType::kPage, {}, {}, {}})) return FALSE;
+    if (!impl_->journal->Append({internal::RecordType::kPage, {}, {}, {}, {}, {}})) return FALSE;
     impl_->in_page = true;
     return TRUE;
   });
@@ -92,10 +92,32 @@ BOOL JournalRecorder::DrawBitmap(const BitmapDraw& draw) {
   });
 }
 
+BOOL JournalRecorder::DrawText(const TextDraw& text) {
+  if (!impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
+  if (!text.IsValid()) return Fail(ERROR_INVALID_PARAMETER);
+  return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
+    internal::JournalRecord record;
+    record.type = internal::RecordType::kText;
+    record.text = text;
+    return impl_->journal->Append(record);
+  });
+}
+
+BOOL JournalRecorder::DrawPath(const PathDraw& path) {
+  if (!impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
+  if (!path.IsValid()) return Fail(ERROR_INVALID_PARAMETER);
+  return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
+    internal::JournalRecord record;
+    record.type = internal::RecordType::kPath;
+    record.path = path;
+    return impl_->journal->Append(record);
+  });
+}
+
 BOOL JournalRecorder::EndPage() {
   if (!impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
   return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
-    if (!impl_->journal->Append({internal::RecordType::kEndPage, {}, {}, {}})) return FALSE;
+    if (!impl_->journal->Append({internal::RecordType::kEndPage, {}, {}, {}, {}, {}})) return FALSE;
     impl_->in_page = false;
     return TRUE;
   });
@@ -117,7 +139,7 @@ BOOL JournalRecorder::ResetDevice(std::span<const BYTE> devmode) {
 BOOL JournalRecorder::EndDocument() {
   if (!impl_->journal || impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
   return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
-    BOOL done = impl_->journal->Append({internal::RecordType::kEnd, {}, {}, {}}) && impl_->journal->Commit();
+    BOOL done = impl_->journal->Append({internal::RecordType::kEnd, {}, {}, {}, {}, {}}) && impl_->journal->Commit();
     impl_->journal.reset();
     return done;
   });

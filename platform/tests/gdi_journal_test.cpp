@@ -198,6 +198,54 @@ TEST_F(JournalTest, RecordAndPlayGiveTheSameHookCallsAndPixels) {
       << "the driver wrote through the spooler the same calls, pixels and all";
 }
 
+TEST_F(JournalTest, RecordsAndPlaysTextAndPaths) {
+  platform::gdi::TextDraw text;
+  text.face = u"DejaVu Sans";
+  text.size_px = 16;
+  text.origin = {3, 30};
+  text.text = u"Fax";
+  platform::gdi::PathDraw path;
+  path.path.MoveTo({16, 16});
+  path.path.LineTo({800, 600});
+  path.path.LineTo({100, 700});
+  path.path.CloseFigure();
+  path.operation = platform::gdi::PathDraw::Operation::kStrokeAndFill;
+  path.brush.kind = Fill::Kind::kSolid;
+  path.brush.color = RGB(255, 255, 255);
+
+  // Straight into a host, then recorded and played: the same page.
+  driver_.Clear();
+  {
+    auto host = DriverHost::Load(gdi_test::DriverPath());
+    ASSERT_TRUE(host->EnablePdev(MakeDevmode(kBothHooks), u"Fax", nullptr));
+    ASSERT_TRUE(host->EnableSurface());
+    ASSERT_TRUE(host->StartDoc(u"Report.pdf", 1));
+    ASSERT_TRUE(host->StartPage());
+    ASSERT_TRUE(host->DrawPath(path)) << GetLastError();
+    ASSERT_TRUE(host->DrawText(text)) << GetLastError();
+    ASSERT_TRUE(host->EndPage());
+    ASSERT_TRUE(host->EndDoc(false));
+  }
+  std::vector<std::string> direct = PageLines(Lines(driver_.Log()));
+  ASSERT_EQ(direct.size(), 1u);
+
+  auto dc = JournalRecorder::Open(u"Fax", {});
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  ASSERT_TRUE(dc->BeginDocument(platform::FromPath(journal_), u"Report.pdf"));
+  ASSERT_TRUE(dc->BeginPage());
+  ASSERT_TRUE(dc->DrawPath(path)) << GetLastError();
+  ASSERT_TRUE(dc->DrawText(text)) << GetLastError();
+  platform::gdi::TextDraw unknown = text;
+  unknown.face = u"Nothing Sans";
+  SetLastError(0);
+  EXPECT_FALSE(dc->DrawText(unknown));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  ASSERT_TRUE(dc->EndPage());
+  ASSERT_TRUE(dc->EndDocument());
+  ASSERT_TRUE(PlayJournal(platform::FromPath(journal_), u"Fax")) << GetLastError();
+  EXPECT_EQ(PageLines(Lines(ReadFile(port_))), direct);
+}
+
 // The spooler side in a process of its own: this test program again, as
 // the local system account.
 int PlayInChild(const std::vector<std::string>& args) {

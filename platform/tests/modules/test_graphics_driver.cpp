@@ -245,7 +245,9 @@ HSURF DrvEnableSurface(DHPDEV dhpdev) {
   pdev->hsurf = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), {s.page_width, pdev->surface_height},
                                        pdev->format);
   if (!pdev->hsurf) return nullptr;
-  FLONG hooks = ((s.flags & kHookBitBlt) ? HOOK_BITBLT : 0) | ((s.flags & kHookCopyBits) ? HOOK_COPYBITS : 0);
+  FLONG hooks = ((s.flags & kHookBitBlt) ? HOOK_BITBLT : 0) | ((s.flags & kHookCopyBits) ? HOOK_COPYBITS : 0) |
+                ((s.flags & kHookText) ? HOOK_TEXTOUT : 0) | ((s.flags & kHookPaint) ? HOOK_PAINT : 0) |
+                ((s.flags & kHookPaths) ? HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH : 0);
   EngAssociateSurface(pdev->hsurf, pdev->hdev, hooks);
   if (banding) EngMarkBandingSurface(pdev->hsurf);
   Log("EnableSurface " + std::to_string(s.page_width) + "x" + std::to_string(pdev->surface_height) +
@@ -386,6 +388,118 @@ BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
 }
 
+// The glyphs as a driver reads them: positions from STROBJ_bEnum, bits
+// from FONTOBJ_cGetGlyphs, each 1 bit drawn black inside the clip bounds.
+BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                BRUSHOBJ* pboFore, BRUSHOBJ*, POINTL*, MIX mix) {
+  Pdev* pdev = PdevOf(pso);
+  if (!pdev || !pstro || !pfo) return FALSE;
+  std::ostringstream line;
+  line << "TextOut glyphs=" << pstro->cGlyphs << " inc=" << pstro->ulCharInc << " bk=" << Rect(&pstro->rclBkGround)
+       << " clip=" << Clip(pco) << " font=" << pfo->flFontType << " extra=" << Rect(prclExtra)
+       << " opaque=" << Rect(prclOpaque) << " fore=" << Brush(pboFore) << " mix=" << std::hex << mix << std::dec
+       << " at";
+  RECTL limit = (pco && pco->iDComplexity != DC_TRIVIAL) ? pco->rclBounds
+                                                          : RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
+  STROBJ_vEnumStart(pstro);
+  BOOL more = TRUE;
+  while (more) {
+    ULONG count = 0;
+    GLYPHPOS* positions = nullptr;
+    more = STROBJ_bEnum(pstro, &count, &positions);
+    for (ULONG i = 0; i < count; ++i) {
+      line << " " << positions[i].ptl.x << "," << positions[i].ptl.y;
+      HGLYPH glyph = positions[i].hg;
+      GLYPHDATA* data = nullptr;
+      if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &glyph, reinterpret_cast<PVOID*>(&data)) != 1) return FALSE;
+      const GLYPHBITS* bits = data->gdf.pgb;
+      std::size_t row_bytes = (static_cast<std::size_t>(bits->sizlBitmap.cx) + 7) / 8;
+      for (LONG y = 0; y < bits->sizlBitmap.cy; ++y) {
+        for (LONG x = 0; x < bits->sizlBitmap.cx; ++x) {
+          const BYTE* rows = reinterpret_cast<const BYTE*>(bits) + offsetof(GLYPHBITS, aj);
+          if (!(rows[row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8)))) {
+            continue;
+          }
+          LONG px = positions[i].ptl.x + bits->ptlOrigin.x + x, py = positions[i].ptl.y + bits->ptlOrigin.y + y;
+          if (px < limit.left || px >= limit.right || py < limit.top || py >= limit.bottom) continue;
+          if (pdev->format != BMF_1BPP) continue;
+          BYTE* byte = static_cast<BYTE*>(pso->pvScan0) + static_cast<std::ptrdiff_t>(py) * pso->lDelta + px / 8;
+          *byte = static_cast<BYTE>(*byte & ~(0x80 >> (px % 8)));
+        }
+      }
+    }
+  }
+  Log(line.str());
+  return TRUE;
+}
+
+std::string LineAttrs(const LINEATTRS* la) {
+  if (!la) return "none";
+  std::ostringstream out;
+  out << "fl=" << la->fl << " join=" << la->iJoin << " cap=" << la->iEndCap;
+  if (la->fl & LA_GEOMETRIC) {
+    out << " width=" << la->elWidth.e;
+  } else {
+    out << " width=" << la->elWidth.l;
+  }
+  return out.str();
+}
+
+std::string PathPoints(PATHOBJ* ppo) {
+  std::ostringstream out;
+  out << "curves=" << ppo->cCurves;
+  PATHOBJ_vEnumStart(ppo);
+  PATHDATA data;
+  BOOL more = TRUE;
+  while (more) {
+    more = PATHOBJ_bEnum(ppo, &data);
+    out << " [" << data.flags << ":";
+    for (ULONG i = 0; i < data.count; ++i) out << " " << data.pptfx[i].x << "," << data.pptfx[i].y;
+    out << "]";
+  }
+  return out.str();
+}
+
+BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                   LINEATTRS* plineattrs, MIX mix) {
+  Pdev* pdev = PdevOf(pso);
+  if (!pdev) return FALSE;
+  Log("StrokePath " + PathPoints(ppo) + " clip=" + Clip(pco) + " " + LineAttrs(plineattrs) + " brush=" + Brush(pbo) +
+      " mix=" + std::to_string(mix));
+  return EngStrokePath(pso, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
+}
+
+BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POINTL*, MIX mix, FLONG flOptions) {
+  if (!PdevOf(pso)) return FALSE;
+  Log("FillPath " + PathPoints(ppo) + " brush=" + Brush(pbo) + " mix=" + std::to_string(mix) +
+      " options=" + std::to_string(flOptions) + " declined");
+  return FALSE;
+}
+
+BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ* pboStroke, LINEATTRS* plineattrs,
+                          BRUSHOBJ* pboFill, POINTL*, MIX mixFill, FLONG flOptions) {
+  if (!PdevOf(pso)) return FALSE;
+  Log("StrokeAndFillPath " + PathPoints(ppo) + " " + LineAttrs(plineattrs) + " stroke=" + Brush(pboStroke) +
+      " fill=" + Brush(pboFill) + " mix=" + std::to_string(mixFill) + " options=" + std::to_string(flOptions) +
+      " declined");
+  return FALSE;
+}
+
+// Paints the clip's region: its rectangles are logged as enumerated.
+BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
+  Pdev* pdev = PdevOf(pso);
+  if (!pdev || !pco) return FALSE;
+  std::ostringstream line;
+  line << "Paint clip=" << Clip(pco) << " bounds=" << Rect(&pco->rclBounds) << " brush=" << Brush(pbo)
+       << " mix=" << std::hex << mix << std::dec;
+  ULONG count = CLIPOBJ_cEnumStart(pco, TRUE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
+  line << " rects=" << count;
+  Log(line.str());
+  RECTL bounds = pco->rclBounds;
+  ROP4 rop = (mix & 0xFF) == R2_COPYPEN ? 0xF0F0 : 0xAAAA;
+  return EngBitBlt(pso, nullptr, nullptr, pco, nullptr, &bounds, nullptr, nullptr, pbo, pptlBrushOrg, rop);
+}
+
 // The DRVFN table in index order; DrvDisableDriver is found by name.
 const DRVFN kHooks[] = {
     {INDEX_DrvEnablePDEV, reinterpret_cast<PFN>(DrvEnablePDEV)},
@@ -395,8 +509,13 @@ const DRVFN kHooks[] = {
     {INDEX_DrvDisableSurface, reinterpret_cast<PFN>(DrvDisableSurface)},
     {INDEX_DrvResetPDEV, reinterpret_cast<PFN>(DrvResetPDEV)},
     {INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(DrvRealizeBrush)},
+    {INDEX_DrvStrokePath, reinterpret_cast<PFN>(DrvStrokePath)},
+    {INDEX_DrvFillPath, reinterpret_cast<PFN>(DrvFillPath)},
+    {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(DrvStrokeAndFillPath)},
+    {INDEX_DrvPaint, reinterpret_cast<PFN>(DrvPaint)},
     {INDEX_DrvBitBlt, reinterpret_cast<PFN>(DrvBitBlt)},
     {INDEX_DrvCopyBits, reinterpret_cast<PFN>(DrvCopyBits)},
+    {INDEX_DrvTextOut, reinterpret_cast<PFN>(DrvTextOut)},
     {INDEX_DrvSendPage, reinterpret_cast<PFN>(DrvSendPage)},
     {INDEX_DrvStartPage, reinterpret_cast<PFN>(DrvStartPage)},
     {INDEX_DrvEndDoc, reinterpret_cast<PFN>(DrvEndDoc)},

@@ -24,6 +24,10 @@ inline constexpr DWORD kRgbPalette = 0x10;     // a PAL_RGB device palette (logs
 inline constexpr DWORD kFailStartDoc = 0x20;   // DrvStartDoc refuses
 inline constexpr DWORD kRefuseReset = 0x40;    // DrvResetPDEV refuses
 inline constexpr DWORD kCancelJob = 0x80;      // DrvSendPage cancels its own job (SetJobW)
+inline constexpr DWORD kHookText = 0x100;      // HOOK_TEXTOUT: DrvTextOut draws the glyphs black
+inline constexpr DWORD kHookPaths = 0x200;     // HOOK_STROKEPATH (EngStrokePath), HOOK_FILLPATH and
+                                               // HOOK_STROKEANDFILLPATH (both decline)
+inline constexpr DWORD kHookPaint = 0x400;     // HOOK_PAINT: DrvPaint paints through EngBitBlt
 
 struct TestDriverSettings {
   DWORD magic;

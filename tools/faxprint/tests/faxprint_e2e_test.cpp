@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "pjldump/pjl_parser.h"
 #include "run_program.h"
+#include "caddow/settings_records.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
 
@@ -25,15 +26,15 @@ namespace {
 
 using platform::testing::RunProgram;
 
-// A4 at 200 dpi: the printable area starts 0.18 inch (36 pixels) in from
-// the paper's edges; the sheet's raster starts at the A4 paper row's raster
-// offset (36, 2) on the paper. So the printable origin on the sheet is the
-// difference.
-constexpr LONG kMarginPx = 36;
-constexpr LONG kRasterOffsetXPx = 36;
-constexpr LONG kRasterOffsetYPx = 2;
-constexpr LONG kOriginX = kMarginPx - kRasterOffsetXPx;
-constexpr LONG kOriginY = kMarginPx - kRasterOffsetYPx;
+// The default paper of a machine with inch measurement is Letter, at 200 dpi.
+// The driver draws the printable page from the sheet bitmap's origin; the
+// sheet is written onto the fax raster moved by the paper row's raster
+// offsets (e pixels right, f rows down), and each row keeps its first
+// W - 2e pixels.
+constexpr LONG kDpiScale = 2;  // 200 dpi: pixels per 1/100 inch
+constexpr const PAPERSIZEENTRY& kLetter = PaperTable[0].Portrait;
+constexpr LONG kOriginX = kDpiScale * kLetter.OffsetX;
+constexpr LONG kOriginY = kDpiScale * kLetter.OffsetY;
 
 std::filesystem::path MakeSample(const std::filesystem::path& folder) {
   auto path = folder / "sample.pbm";
@@ -108,6 +109,7 @@ TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
   auto parsed = pjldump::ParseJobStream(stream);
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "RESOLUTION"), "200");
+  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "PAPER"), "LETTER");
   std::ifstream lines_file(job / "lines.txt");
   std::string lines((std::istreambuf_iterator<char>(lines_file)), std::istreambuf_iterator<char>());
   EXPECT_NE(lines.find("@PJL ENTER LANGUAGE"), std::string::npos) << lines;
@@ -136,7 +138,8 @@ TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
         LONG px = x - kOriginX;
         LONG py = y - kOriginY;
         int expected = 0;
-        if (px >= 0 && py >= 0 && px < fit.right && py < fit.bottom) {
+        const LONG kept_columns = static_cast<LONG>(sheet->width) - 2 * kOriginX;
+        if (px >= 0 && py >= 0 && px < fit.right && py < fit.bottom && px < kept_columns) {
           LONG sx = static_cast<LONG>((2 * px + 1) * static_cast<std::int64_t>(image.width) / (2 * fit.right));
           LONG sy = static_cast<LONG>((2 * py + 1) * static_cast<std::int64_t>(image.height) / (2 * fit.bottom));
           expected = SourcePixel(image, sx, sy);

@@ -199,15 +199,64 @@ inline constexpr ULONG HALFTONE = 4;
 
 // ---- Paths, lines and transforms ----
 
+// PATHOBJ.fl: the path has curves (PATHOBJ_bEnum may give PD_BEZIERS).
+inline constexpr FLONG PO_BEZIERS = 0x00000001;
+inline constexpr FLONG PO_ELLIPSE = 0x00000002;
+
+// A path: figures of lines and cubic beziers in 28.4 device coordinates.
+// cCurves counts its lines and curves; the points come from PATHOBJ_bEnum.
 struct PATHOBJ {
   FLONG fl;
   ULONG cCurves;
 };
 NORVANE_RECORD_SIZE(PATHOBJ, 8);
 
+// PATHDATA.flags. A record with PD_BEGINSUBPATH starts a figure with its
+// first point; PD_BEZIERS records give their points (after that first
+// point, if any) as control, control, end triples; PD_ENDSUBPATH ends the
+// figure and PD_CLOSEFIGURE with it joins its end back to its start.
+inline constexpr FLONG PD_BEGINSUBPATH = 0x00000001;
+inline constexpr FLONG PD_ENDSUBPATH = 0x00000002;
+inline constexpr FLONG PD_RESETSTYLE = 0x00000004;
+inline constexpr FLONG PD_CLOSEFIGURE = 0x00000008;
+inline constexpr FLONG PD_BEZIERS = 0x00000010;
+
+// One batch of a path's points. pptfx points into the path object and
+// stays valid until the next PATHOBJ_bEnum or PATHOBJ_vEnumStart.
+struct PATHDATA {
+  FLONG flags;
+  ULONG count;
+  POINTFIX* pptfx;
+};
+NORVANE_RECORD_SIZE(PATHDATA, 16);
+NORVANE_RECORD_OFFSET(PATHDATA, count, 4);
+NORVANE_RECORD_OFFSET(PATHDATA, pptfx, 8);
+
+// The world-to-device transform of a geometric line. The host draws in
+// device coordinates only: it passes an identity transform (or none).
 struct XFORMOBJ {
   ULONG ulReserved;
 };
+
+// LINEATTRS.fl. Without LA_GEOMETRIC a line is cosmetic: one pixel wide,
+// elWidth.l is 1. With it, elWidth.e is the width in device pixels.
+inline constexpr FLONG LA_GEOMETRIC = 0x00000001;
+inline constexpr FLONG LA_ALTERNATE = 0x00000002;
+inline constexpr FLONG LA_STARTGAP = 0x00000004;
+inline constexpr FLONG LA_STYLED = 0x00000008;
+
+// LINEATTRS.iJoin and iEndCap of a geometric line.
+inline constexpr ULONG JOIN_ROUND = 0;
+inline constexpr ULONG JOIN_BEVEL = 1;
+inline constexpr ULONG JOIN_MITER = 2;
+inline constexpr ULONG ENDCAP_ROUND = 0;
+inline constexpr ULONG ENDCAP_SQUARE = 1;
+inline constexpr ULONG ENDCAP_BUTT = 2;
+
+// DrvFillPath's and DrvStrokeAndFillPath's flOptions: which points are
+// inside a figure.
+inline constexpr FLONG FP_ALTERNATEMODE = 0x00000001;
+inline constexpr FLONG FP_WINDINGMODE = 0x00000002;
 
 struct LINEATTRS {
   FLONG fl;
@@ -238,6 +287,33 @@ union GLYPHDEF {
   PATHOBJ* ppo;
 };
 NORVANE_RECORD_SIZE(GLYPHDEF, 8);
+
+// A 64-bit fixed-point pair (32.32), as a glyph's advance vector comes.
+struct POINTQF {
+  LONGLONG x;
+  LONGLONG y;
+};
+NORVANE_RECORD_SIZE(POINTQF, 16);
+
+// What FONTOBJ_cGetGlyphs gives for each glyph: its bits (gdf.pgb, with
+// FO_GLYPHBITS), its advance (fxD, 28.4) and ink box.
+struct GLYPHDATA {
+  GLYPHDEF gdf;
+  HGLYPH hg;
+  FIX fxD;
+  FIX fxA;
+  FIX fxAB;
+  FIX fxInkTop;
+  FIX fxInkBottom;
+  RECTL rclInk;
+  POINTQF ptqD;
+};
+NORVANE_RECORD_SIZE(GLYPHDATA, 64);
+NORVANE_RECORD_OFFSET(GLYPHDATA, hg, 8);
+NORVANE_RECORD_OFFSET(GLYPHDATA, fxD, 12);
+NORVANE_RECORD_OFFSET(GLYPHDATA, fxInkTop, 24);
+NORVANE_RECORD_OFFSET(GLYPHDATA, rclInk, 32);
+NORVANE_RECORD_OFFSET(GLYPHDATA, ptqD, 48);
 
 struct GLYPHPOS {
   HGLYPH hg;

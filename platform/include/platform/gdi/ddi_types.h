@@ -72,6 +72,7 @@ struct POINTFIX {
   FIX y;
 };
 NORVANE_RECORD_SIZE(POINTFIX, 8);
+inline constexpr bool operator==(const POINTFIX& a, const POINTFIX& b) { return a.x == b.x && a.y == b.y; }
 
 struct RECTFX {
   FIX xLeft;

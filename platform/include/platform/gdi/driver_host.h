@@ -9,6 +9,12 @@
 //   StartPage             DrvStartPage
 //   Draw ...              DrvCopyBits / DrvBitBlt when the surface hooks them, else
 //                         EngCopyBits / EngBitBlt
+//   DrawText ...          DrvTextOut when the surface hooks it, else the engine
+//                         draws the glyphs
+//   DrawPath ...          DrvStrokePath / DrvFillPath / DrvStrokeAndFillPath when
+//                         hooked; a fill the driver declines (or does not hook)
+//                         becomes a region painted by DrvPaint, else DrvBitBlt
+//                         (PATCOPY), else the engine, with a clip of that region
 //   EndPage               DrvSendPage; or, on a banding surface, DrvStartBanding, the
 //                         page's drawing again for each band, DrvNextBand, until the
 //                         band origin's x is -1
@@ -32,6 +38,19 @@
 // engine draws instead of the driver, the translation and brush are in the
 // surface's own format (black and white for 1 bit, BGR for 24 bits).
 //
+// Text. A run of text is laid out in one of the raster fonts (kRasterFaces
+// in engine_objects.h) from its baseline origin; DrvTextOut gets the
+// STROBJ, the FONTOBJ (FO_TYPE_RASTER), a clip of the string's background
+// cut to the surface (DC_TRIVIAL when nothing is cut, else DC_RECT), no
+// extra or opaque rectangle, a solid foreground brush and mix 0x0D0D.
+//
+// Paths. A path is in 28.4 page coordinates; DrvStrokePath gets a
+// DC_TRIVIAL clip of the surface, no transform (widths are in device
+// pixels), the LINEATTRS of the line style and a solid pen. A stroke the
+// driver declines fails the call with its error: the engine has no other
+// way to ask for it. The fill region is the path's flattened figures
+// filled alternate or winding (pixel rules in EngStrokePath's comment).
+//
 // Results. Every call returns TRUE or FALSE; FALSE carries the last error:
 // the hook's own, ERROR_INVALID_FUNCTION for a call out of order (a page
 // outside a document, a reset inside a page), ERROR_INVALID_PARAMETER for a
@@ -41,6 +60,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/gdi/engine_objects.h"
@@ -66,6 +86,46 @@ struct BitmapDraw {
   // of at most 65535 pixels a side, a valid pattern for a pattern brush.
   bool IsValid() const;
   bool operator==(const BitmapDraw& other) const;
+};
+
+// One run of text.
+struct TextDraw {
+  std::u16string face;  // a kRasterFaces name
+  LONG size_px = 0;     // the em square in device pixels
+  POINTL origin{};      // page pixels: the first character's baseline origin
+  std::u16string text;
+  COLORREF color = 0;
+  // True for a known face name of at most 31 units, a size of 1 to
+  // kMaxFontPixels and at most kMaxTextUnits of text.
+  bool IsValid() const;
+  bool operator==(const TextDraw& other) const;
+  static constexpr std::size_t kMaxTextUnits = 32767;
+};
+
+// How a path's outline is drawn.
+struct LineStyle {
+  bool geometric = false;  // false: cosmetic, one pixel
+  FLOATL width_px = 1.0f;  // geometric: the width in device pixels
+  ULONG join = JOIN_ROUND;
+  ULONG end_cap = ENDCAP_ROUND;
+  bool operator==(const LineStyle&) const = default;
+};
+
+// One path stroked, filled or both.
+struct PathDraw {
+  enum class Operation : int { kStroke = 0, kFill = 1, kStrokeAndFill = 2 };
+  Path path;
+  Operation operation = Operation::kStroke;
+  LineStyle line;
+  COLORREF pen_color = 0;  // the stroke's colour
+  Fill brush;              // the fill's brush (solid or pattern)
+  bool winding = false;    // fill rule: winding, else alternate
+  ULONG mix = R2_COPYPEN;  // the ROP2 of both
+  // True for a valid path, a width that is finite and 0 to 65535, a join
+  // and end cap of the LINEATTRS values, a ROP2 of R2_BLACK..R2_WHITE and,
+  // for a fill, a solid or valid pattern brush.
+  bool IsValid() const;
+  bool operator==(const PathDraw&) const = default;
 };
 
 // The engine version the host passes to DrvEnableDriver.
@@ -101,6 +161,8 @@ class DriverHost {
   BOOL StartDoc(std::u16string_view document_name, DWORD job_id);
   BOOL StartPage();
   BOOL Draw(const BitmapDraw& draw);
+  BOOL DrawText(const TextDraw& text);
+  BOOL DrawPath(const PathDraw& path);
   BOOL EndPage();
   BOOL EndDoc(bool abort);
   BOOL ResetDevice(std::span<const BYTE> devmode);

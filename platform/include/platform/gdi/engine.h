@@ -78,12 +78,59 @@ BOOL WINAPI EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOB
 BOOL WINAPI EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                           COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                           POINTL* pptlMask, ULONG iMode);
-// Paths and text are not drawn by this engine: its host never hands a
-// driver a path or a string. These fail (FALSE, or 0 glyphs) with
-// ERROR_NOT_SUPPORTED, so a driver that calls them still links and loads.
+// EngStrokePath draws a path's outline on a bitmap surface (pixel access
+// as EngBitBlt: 1 to 32 bits, in practice the 1-bit and 24-bit surfaces of
+// a printer). A cosmetic line (no LA_GEOMETRIC) is one pixel wide: each
+// segment is stepped along its major axis from its start pixel (its 28.4
+// end points rounded to the nearest pixel) up to, not including, its end
+// pixel. A geometric line (LA_GEOMETRIC, elWidth.e device pixels wide) is
+// filled as polygons: each segment a rectangle of that width, joins and
+// round caps as discs, square caps half a width long, butt caps none, a
+// miter join drawn as a bevel; pixel (x, y) is the 28.4 point (16x, 16y)
+// and is drawn when that point is inside (left and top edges in, right and
+// bottom out). Beziers are flattened first.
+// The colour is the brush's (its solid value, or its pattern at pptlBrushOrg),
+// combined with the destination by the foreground ROP2 of `mix`, each pixel
+// once, inside the clip. FALSE with ERROR_INVALID_PARAMETER for a surface
+// without bits, a path, brush or clip the engine did not make, or a width
+// that is not a finite number up to 65535; ERROR_NOT_SUPPORTED for styled
+// lines (LA_STYLED or a style array), which it does not draw.
 BOOL WINAPI EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                           POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix);
+
+// ---- Paths ----
+
+// PATHOBJ_vEnumStart restarts the enumeration of a path's points.
+void WINAPI PATHOBJ_vEnumStart(PATHOBJ* ppo);
+// PATHOBJ_bEnum writes the next batch (one run of lines or of beziers of
+// one figure) into *ppd and answers TRUE while more batches follow. An
+// empty path, the end of the enumeration or a path the engine did not make
+// give count 0 and FALSE.
+BOOL WINAPI PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
+// PATHOBJ_vGetBounds writes the bounds of every point of the path (bezier
+// control points included) in 28.4, right and bottom inclusive; all zero
+// for an empty path or one the engine did not make.
+void WINAPI PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx);
+
+// ---- Strings and fonts ----
+
+// STROBJ_vEnumStart restarts the enumeration of a string's glyphs.
+void WINAPI STROBJ_vEnumStart(STROBJ* pstro);
+// STROBJ_bEnum gives the next batch of the string's glyph positions (at
+// most 32; *ppgpos points into the string object, each GLYPHPOS with its
+// glyph's GLYPHDEF) and answers TRUE while more batches follow, FALSE with
+// the last. A string the engine did not make: 0 glyphs, FALSE and
+// ERROR_INVALID_PARAMETER.
 BOOL WINAPI STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos);
+// FONTOBJ_cGetGlyphs with FO_GLYPHBITS gives, for the one glyph *phg of an
+// engine font, its GLYPHDATA (*ppvGlyph; gdf.pgb its GLYPHBITS), kept by the
+// font for its whole life, and answers 1. The bits are FreeType's
+// monochrome render: rows of (cx + 7) / 8 bytes, top row first, leftmost
+// pixel the high bit, ptlOrigin the top-left pixel relative to the glyph's
+// baseline position; a glyph without ink is 1 x 1 with its bit 0. 0 with
+// ERROR_NOT_SUPPORTED for FO_PATHOBJ and other modes, ERROR_INVALID_PARAMETER
+// for a font the engine did not make, a count other than 1 or a glyph the
+// font does not have.
 ULONG WINAPI FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
 
 // EngCheckAbort answers TRUE once the job of the surface's device is being

@@ -1,6 +1,7 @@
 // Engine objects made on the engine's side, for the driver host and for
 // tests: images, palettes, colour translations (XLATEOBJ), clip regions
-// (CLIPOBJ) and brushes (BRUSHOBJ).
+// (CLIPOBJ), brushes (BRUSHOBJ), paths (PATHOBJ), raster fonts (FONTOBJ)
+// and laid-out strings (STROBJ).
 //
 // Each object owns its public DDI record at a fixed address for its whole
 // life and registers it, so that the engine's services (engine.h) know a
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/ddi_hooks.h"
@@ -171,6 +173,147 @@ class Brush {
 
  private:
   explicit Brush(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// ---- Paths ----
+
+// One figure of a path: a start point, then runs of lines (each point the
+// end of a line) or of cubic beziers (points in control, control, end
+// triples). Closed: a line joins its last point back to its start.
+struct PathFigure {
+  struct Run {
+    bool beziers = false;
+    std::vector<POINTFIX> points;
+    bool operator==(const Run&) const = default;
+  };
+  POINTFIX start{};
+  std::vector<Run> runs;
+  bool closed = false;
+  bool operator==(const PathFigure&) const = default;
+};
+
+// A path as a value, built with the pen calls GDI's path brackets make.
+// Coordinates are 28.4 device pixels.
+class Path {
+ public:
+  // Starts a new figure at `point`.
+  void MoveTo(POINTFIX point);
+  // A line (or bezier) from the pen; without a figure, one starts at the
+  // pen (0, 0 before any MoveTo).
+  void LineTo(POINTFIX point);
+  void BezierTo(POINTFIX control1, POINTFIX control2, POINTFIX end);
+  // Closes the current figure; the next segment starts a new one at its start.
+  void CloseFigure();
+
+  const std::vector<PathFigure>& figures() const { return figures_; }
+  std::vector<PathFigure>& figures() { return figures_; }
+  // Lines and beziers, as PATHOBJ.cCurves counts them.
+  ULONG CurveCount() const;
+  std::size_t PointCount() const;
+  // True when every bezier run has whole triples and there are at most
+  // kMaxPoints points.
+  bool IsValid() const;
+  // Each figure as a polygon in 28.4: beziers flattened to lines no more
+  // than a quarter pixel off the curve, a closed figure's closing line implied.
+  std::vector<std::vector<POINTFIX>> Flatten() const;
+  // Paths are equal when their figures are; where the pen stands is not
+  // part of what they draw.
+  bool operator==(const Path& other) const { return figures_ == other.figures_; }
+
+  static constexpr std::size_t kMaxPoints = std::size_t{1} << 20;
+
+ private:
+  std::vector<PathFigure> figures_;
+  POINTFIX pen_{};
+  bool figure_open_ = false;
+};
+
+// A PATHOBJ over a copy of a path, enumerated with PATHOBJ_bEnum.
+class PathObject {
+ public:
+  explicit PathObject(const Path& path);
+  PathObject(PathObject&&) noexcept;
+  PathObject& operator=(PathObject&&) noexcept;
+  ~PathObject();
+
+  PATHOBJ* get() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The path behind an engine PATHOBJ, or null.
+const Path* PathOfObject(const PATHOBJ* object);
+
+// ---- Raster fonts and strings ----
+
+// The faces the host rasterizes with FreeType and hands to a driver as
+// raster fonts (FO_TYPE_RASTER): DejaVu from Debian's fonts-dejavu-core,
+// at its Debian path. The names are matched without regard to case.
+struct RasterFace {
+  std::u16string_view name;
+  const char* file;
+  bool fixed_pitch;
+};
+inline constexpr RasterFace kRasterFaces[] = {
+    {u"DejaVu Sans Mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", true},
+    {u"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false},
+    {u"DejaVu Serif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", false},
+};
+// Sizes are the em square in device pixels.
+inline constexpr LONG kMaxFontPixels = 2048;
+
+// A FONTOBJ of one face at one size, with its glyph bitmaps made on demand
+// (FONTOBJ_cGetGlyphs) and kept for the font's life.
+class RasterFont {
+ public:
+  // nullopt with ERROR_INVALID_PARAMETER for a face not in kRasterFaces or
+  // a size outside 1..kMaxFontPixels, ERROR_FILE_NOT_FOUND when the face's
+  // file is missing (install fonts-dejavu-core), ERROR_INVALID_DATA when
+  // FreeType cannot read it.
+  static std::optional<RasterFont> Open(std::u16string_view face, LONG size_px);
+  RasterFont(RasterFont&&) noexcept;
+  RasterFont& operator=(RasterFont&&) noexcept;
+  ~RasterFont();
+
+  FONTOBJ* get() const;
+  const RasterFace& face() const;
+  LONG size_px() const;
+  // Rows above and below the baseline of the face at this size.
+  LONG ascent_px() const;
+  LONG descent_px() const;
+
+  struct Impl;
+
+ private:
+  explicit RasterFont(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// A STROBJ: a text laid out in a raster font from a baseline origin, one
+// glyph per character (a surrogate pair is one character; a character
+// the face lacks gets its missing-glyph), each at the pen, the pen moved
+// by the glyph's advance in whole pixels. A fixed-pitch face's string has
+// ulCharInc (that advance) and SO_HORIZONTAL; rclBkGround spans the pen's
+// way and the face's ascent and descent.
+class GlyphString {
+ public:
+  // nullopt with the last error for a glyph the font cannot render.
+  static std::optional<GlyphString> Layout(const RasterFont& font, std::u16string_view text, POINTL origin);
+  GlyphString(GlyphString&&) noexcept;
+  GlyphString& operator=(GlyphString&&) noexcept;
+  ~GlyphString();
+
+  STROBJ* get() const;
+  std::span<const GLYPHPOS> positions() const;
+
+  struct Impl;
+
+ private:
+  explicit GlyphString(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

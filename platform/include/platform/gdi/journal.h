@@ -5,7 +5,7 @@
 // Application side (the user's process):
 //   auto dc = JournalRecorder::Open(u"Fax", devmode);   // DrvEnablePDEV here too
 //   dc->BeginDocument(journal_path, u"Report.pdf");
-//   dc->BeginPage(); dc->DrawBitmap(draw); ... dc->EndPage();
+//   dc->BeginPage(); dc->DrawBitmap(draw); dc->DrawText(run); ... dc->EndPage();
 //   dc->EndDocument();                                  // the journal is complete
 //   ... the spooler side plays it, while the device context stays open ...
 //   dc.reset();                                         // DrvDisablePDEV
@@ -37,9 +37,20 @@
 //   type 4 END_PAGE  (empty)
 //   type 5 RESET     u32 m, m bytes of DEVMODE (ResetDC between pages)
 //   type 6 END       (empty)
+//   type 7 TEXT      u32 n, n UTF-16 units of the face (at most 31); i32 size in
+//                    pixels; i32 x, y (baseline origin); u32 colour; u32 m, m UTF-16
+//                    units of text (at most 32767)
+//   type 8 PATH      u8 operation (0 stroke, 1 fill, 2 both); u8 flags (1 winding,
+//                    2 geometric line); u8 ROP2; u8 0; f32 line width; u32 join;
+//                    u32 end cap; u32 pen colour; fill: u8 kind (0, 1, 2)
+//                    [u32 colour | image]; u32 figures, each: i32 x, y (start,
+//                    28.4); u8 closed; u8 0; u16 0; u32 runs, each: u8 beziers;
+//                    u8 0; u16 0; u32 p, p points (i32 x, y, 28.4; beziers in
+//                    threes); at most 2^20 points in all
 //
-//   A journal is DOCUMENT, then any number of RESET and of PAGE BITMAP...
-//   END_PAGE, then END, and nothing after it. Every length is checked
+//   A journal is DOCUMENT, then any number of RESET and of PAGE (BITMAP |
+//   TEXT | PATH)... END_PAGE, then END, and nothing after it. TEXT and PATH
+//   came after the first journals; a journal without them reads as before. Every length is checked
 //   against what the file still holds and against the limits of its field
 //   before anything is allocated; a record whose CRC, grammar or content is
 //   wrong makes the whole journal refused (ERROR_INVALID_DATA) before the
@@ -80,6 +91,8 @@ class JournalRecorder {
   BOOL BeginDocument(std::u16string_view journal_path, std::u16string_view document_name);
   BOOL BeginPage();
   BOOL DrawBitmap(const BitmapDraw& draw);
+  BOOL DrawText(const TextDraw& text);
+  BOOL DrawPath(const PathDraw& path);
   BOOL EndPage();
   // Between pages: the device context takes a new DEVMODE (on this side
   // too), and the journal records it for the spooler side.
