@@ -101,8 +101,7 @@ const GLYPHBITS* GlyphBitsOf(FONTOBJ* font, GLYPHPOS& position) {
   PVOID fetched = nullptr;
   HGLYPH handle = position.hg;
   if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &handle, &fetched) != 1 || fetched == nullptr) return nullptr;
-  // FO_GLYPHBITS answers with a GLYPHDATA whose first field is the GLYPHDEF.
-  return *static_cast<GLYPHBITS* const*>(fetched);
+  return static_cast<const GLYPHDATA*>(fetched)->gdf.pgb;
 }
 
 struct TextCall {
@@ -162,6 +161,7 @@ bool DrawGlyphs(TextCall& call, STROBJ& string) {
     return true;
   };
   if (string.pgp != nullptr) return draw_batch(string.pgp, string.cGlyphs);
+  STROBJ_vEnumStart(&string);
   bool more = true;
   while (more && drawn < string.cGlyphs) {
     ULONG count = 0;

@@ -1,5 +1,6 @@
 // DrvStrokePath, DrvFillPath and DrvStrokeAndFillPath on a device surface:
-// the R2_NOP stroke, the stroke that the engine cannot draw (page and
+// strokes drawn by the engine through the mask (colour rule, clip, N-up
+// cell), the R2_NOP stroke, the stroke that the engine refuses (page and
 // surface as they were, the brush's colour rule applied to the mask), the
 // fill left to the engine, and the origin move into a 4-up page's cell.
 #include <gtest/gtest.h>
@@ -16,7 +17,10 @@ namespace harlune {
 namespace {
 
 using platform::gdi::Brush;
+using platform::gdi::ClipRegion;
 using platform::gdi::Palette;
+using platform::gdi::Path;
+using platform::gdi::PathObject;
 using testing::DeviceSheet;
 
 // A sheet whose measurements make the cell origins easy to work out by hand:
@@ -122,7 +126,63 @@ TEST_F(PathHooks, AStrokeWithANopForegroundDrawsNothing) {
   }
 }
 
+// A one-pixel line from (10, 10) up to, not including, (50, 10).
+Path HorizontalLine() {
+  Path path;
+  path.MoveTo(POINTFIX{10 * 16, 10 * 16});
+  path.LineTo(POINTFIX{50 * 16, 10 * 16});
+  return path;
+}
+
+TEST_F(PathHooks, StrokesReachThePageInTheirReducedColour) {
+  Brush red = Brush::Solid(0x0000FF, Palette::Rgb());
+  Brush black = Brush::Solid(0x000000, Palette::Rgb());
+  Brush white = Brush::Solid(0xFFFFFF, Palette::Rgb());
+  ClipRegion clip(std::vector<RECTL>{{20, 0, 30, 20}});
+  struct Case {
+    const char* name;
+    BRUSHOBJ* brush;
+    bool page_white;
+    CLIPOBJ* clip;
+    int page_number;  // 0: one page a sheet
+    LONG first_x, end_x, y;  // where the line lands on the sheet
+    bool line_white;
+  };
+  const Case cases[] = {
+      {"a red line is drawn black", red.get(), true, nullptr, 0, 10, 50, 10, false},
+      {"a white line is drawn white over black", white.get(), false, nullptr, 0, 10, 50, 10, true},
+      {"only inside the clip", black.get(), true, clip.get(), 0, 20, 30, 10, false},
+      {"in the fourth cell of a 4-up sheet", black.get(), true, nullptr, 4, 214, 254, 306, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.page_number != 0) MakeFourUp(sheet_.pdev(), c.page_number);
+    std::fill(sheet_.page().begin(), sheet_.page().end(), c.page_white ? 0xFF : 0x00);
+    const std::vector<BYTE> page_before = sheet_.page();
+    const ULONG colour = c.brush->iSolidColor;
+    PathObject path(HorizontalLine());
+    LINEATTRS cosmetic{};
+    cosmetic.elWidth.l = 1;
+    POINTL brush_origin{0, 0};
+    ASSERT_TRUE(
+        DrvStrokePath(sheet_.surface(), path.get(), c.clip, nullptr, c.brush, &brush_origin, &cosmetic, kCopyPen));
+    EXPECT_EQ(sheet_.surface()->pvScan0, Page());
+    EXPECT_EQ(c.brush->iSolidColor, colour);
+
+    int wrong = 0;
+    for (LONG y = 0; y < kHeight; ++y) {
+      for (LONG x = 0; x < kWidth; ++x) {
+        const bool on_line = y == c.y && x >= c.first_x && x < c.end_x;
+        const bool was_white = ((page_before[static_cast<std::size_t>(y * kRowBytes + x / 8)] >> (7 - x % 8)) & 1) != 0;
+        wrong += sheet_.Pixel(x, y) != (on_line ? c.line_white : was_white) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(PathHooks, AStrokeTheEngineCannotDrawLeavesPageOriginAndBrushAsTheyWere) {
+  // path_ is not one the engine made: EngStrokePath refuses it.
   Brush red = Brush::Solid(0x0000FF, Palette::Rgb());
   Brush black = Brush::Solid(0x000000, Palette::Rgb());
   Brush white = Brush::Solid(0xFFFFFF, Palette::Rgb());

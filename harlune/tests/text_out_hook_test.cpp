@@ -22,7 +22,9 @@ namespace {
 
 using platform::gdi::Brush;
 using platform::gdi::ClipRegion;
+using platform::gdi::GlyphString;
 using platform::gdi::Palette;
+using platform::gdi::RasterFont;
 using testing::DeviceSheet;
 
 constexpr LONG kWidth = 64;
@@ -323,13 +325,65 @@ TEST_F(TextOutHook, AGlyphThatCannotBeHadEndsTheCallAndKeepsEarlierGlyphs) {
   }
 }
 
-TEST_F(TextOutHook, AStringWithoutReadyPositionsIsEnumerated) {
-  // The engine of this tree enumerates no strings: the call cannot draw the
-  // glyphs and says so.
+TEST_F(TextOutHook, AStringTheEngineDidNotMakeCannotBeEnumerated) {
   TestString string({{&small_, {10, 10}}}, kWholeSheet);
   string.get()->pgp = nullptr;
   EXPECT_FALSE(Draw(string.get()));
   EXPECT_EQ(ExpectedSheet().Differences(sheet_), 0);
+}
+
+// The engine's own raster font and string: positions enumerated or ready,
+// bitmaps carried by the positions or fetched from the font.
+TEST_F(TextOutHook, DrawsTheEnginesGlyphsWhereverItsPositionsComeFrom) {
+  auto font = RasterFont::Open(u"DejaVu Sans", 20);
+  ASSERT_TRUE(font.has_value()) << "fonts-dejavu-core";
+  auto string = GlyphString::Layout(*font, u"Ax%", POINTL{5, 30});
+  ASSERT_TRUE(string.has_value());
+  const std::vector<GLYPHPOS> positions(string->positions().begin(), string->positions().end());
+  ASSERT_EQ(positions.size(), 3u);
+
+  // The model: each glyph's bits as the font gives them, at its position.
+  ExpectedSheet expected;
+  for (GLYPHPOS p : positions) {
+    PVOID data = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font->get(), FO_GLYPHBITS, 1, &p.hg, &data), 1u);
+    const GLYPHBITS* bits = static_cast<const GLYPHDATA*>(data)->gdf.pgb;
+    const LONG row = (bits->sizlBitmap.cx + 7) / 8;
+    const BYTE* rows = reinterpret_cast<const BYTE*>(bits) + offsetof(GLYPHBITS, aj);
+    for (LONG y = 0; y < bits->sizlBitmap.cy; ++y) {
+      for (LONG x = 0; x < bits->sizlBitmap.cx; ++x) {
+        if ((rows[y * row + x / 8] >> (7 - x % 8)) & 1) {
+          expected.Set(p.ptl.x + bits->ptlOrigin.x + x, p.ptl.y + bits->ptlOrigin.y + y, false);
+        }
+      }
+    }
+  }
+
+  std::vector<GLYPHPOS> without_bits = positions;
+  for (GLYPHPOS& p : without_bits) p.pgdf = nullptr;
+  STROBJ fetching = *string->get();
+  fetching.pgp = without_bits.data();
+
+  struct Case {
+    const char* name;
+    STROBJ* string;
+    bool enumerate;
+  };
+  const Case cases[] = {
+      {"ready positions", string->get(), false},
+      {"enumerated", string->get(), true},
+      {"bitmaps fetched from the font", &fetching, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::fill(sheet_.page().begin(), sheet_.page().end(), 0xFF);
+    GLYPHPOS* const ready = c.string->pgp;
+    if (c.enumerate) c.string->pgp = nullptr;
+    EXPECT_TRUE(DrvTextOut(sheet_.surface(), c.string, font->get(), nullptr, nullptr, nullptr, black_.get(), nullptr,
+                           nullptr, kCopyPen));
+    c.string->pgp = ready;
+    EXPECT_EQ(expected.Differences(sheet_), 0);
+  }
 }
 
 TEST(GlyphImage, CopiesRowsIntoFourByteRows) {
