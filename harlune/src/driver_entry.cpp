@@ -23,9 +23,8 @@ PFN AsPfn(Function* function) {
   return reinterpret_cast<PFN>(function);
 }
 
-// The hooks, in the order the engine has always been handed them. Paths and
-// text are drawn by the engine until the driver's own path and text hooks join.
-const std::array<DRVFN, 21> kHookTable{{
+// The hooks, in the order the engine has always been handed them.
+const std::array<DRVFN, 25> kHookTable{{
     {INDEX_DrvEnablePDEV, AsPfn(&DrvEnablePDEV)},
     {INDEX_DrvCompletePDEV, AsPfn(&DrvCompletePDEV)},
     {INDEX_DrvDisablePDEV, AsPfn(&DrvDisablePDEV)},
@@ -36,11 +35,15 @@ const std::array<DRVFN, 21> kHookTable{{
     {INDEX_DrvStartPage, AsPfn(&DrvStartPage)},
     {INDEX_DrvSendPage, AsPfn(&DrvSendPage)},
     {INDEX_DrvCopyBits, AsPfn(&DrvCopyBits)},
+    {INDEX_DrvStrokePath, AsPfn(&DrvStrokePath)},
+    {INDEX_DrvTextOut, AsPfn(&DrvTextOut)},
     {INDEX_DrvResetPDEV, AsPfn(&DrvResetPDEV)},
     {INDEX_DrvBitBlt, AsPfn(&DrvBitBlt)},
     {INDEX_DrvStretchBlt, AsPfn(&DrvStretchBlt)},
     {INDEX_DrvDitherColor, AsPfn(&DrvDitherColor)},
     {INDEX_DrvRealizeBrush, AsPfn(&DrvRealizeBrush)},
+    {INDEX_DrvFillPath, AsPfn(&DrvFillPath)},
+    {INDEX_DrvStrokeAndFillPath, AsPfn(&DrvStrokeAndFillPath)},
     {INDEX_DrvPaint, AsPfn(&DrvPaint)},
     {INDEX_DrvEscape, AsPfn(&DrvEscape)},
     {INDEX_DrvDrawEscape, AsPfn(&DrvDrawEscape)},

@@ -107,7 +107,15 @@ BOOL StretchThroughCore(PDEV& pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* 
   dest.bmWidth = psoDest->sizlBitmap.cx;
   dest.bmHeight = psoDest->sizlBitmap.cy;
   dest.bmWidthBytes = psoDest->lDelta;
-  dest.bmBits = static_cast<BYTE*>(psoDest->pvScan0);
+  // The scaler places into the page's cell itself, so it draws from the page
+  // buffer's first row even while the path hooks have moved the surface's
+  // origin into the cell for the engine's own drawing.
+  BYTE* scan0 = static_cast<BYTE*>(psoDest->pvScan0);
+  if (pdev.page_bitmap != nullptr && pdev.surface_origin_offset != 0 &&
+      scan0 == pdev.page_bitmap + pdev.surface_origin_offset) {
+    scan0 = pdev.page_bitmap;
+  }
+  dest.bmBits = scan0;
 
   // Vertical sense. A destination given bottom to top is exchanged in the
   // caller's rectangle and drawn mirrored; one given right to left is only

@@ -47,12 +47,14 @@ TEST(DriverEntry, HandsTheEngineEveryHookOnceAndMakesTheMutex) {
   EXPECT_TRUE(DriverMutexExists());
 
   // The order the engine is handed them; each index once, each to its hook.
-  const ULONG expected[] = {INDEX_DrvEnablePDEV,  INDEX_DrvCompletePDEV, INDEX_DrvDisablePDEV, INDEX_DrvEnableSurface,
-                            INDEX_DrvDisableSurface, INDEX_DrvStartDoc, INDEX_DrvEndDoc,     INDEX_DrvStartPage,
-                            INDEX_DrvSendPage,    INDEX_DrvCopyBits,     INDEX_DrvResetPDEV,   INDEX_DrvBitBlt,
-                            INDEX_DrvStretchBlt,  INDEX_DrvDitherColor,  INDEX_DrvRealizeBrush, INDEX_DrvPaint,
-                            INDEX_DrvEscape,      INDEX_DrvDrawEscape,   INDEX_DrvStartBanding, INDEX_DrvNextBand,
-                            INDEX_DrvSetPalette};
+  const ULONG expected[] = {
+      INDEX_DrvEnablePDEV,   INDEX_DrvCompletePDEV, INDEX_DrvDisablePDEV,         INDEX_DrvEnableSurface,
+      INDEX_DrvDisableSurface, INDEX_DrvStartDoc,   INDEX_DrvEndDoc,              INDEX_DrvStartPage,
+      INDEX_DrvSendPage,     INDEX_DrvCopyBits,     INDEX_DrvStrokePath,          INDEX_DrvTextOut,
+      INDEX_DrvResetPDEV,    INDEX_DrvBitBlt,       INDEX_DrvStretchBlt,          INDEX_DrvDitherColor,
+      INDEX_DrvRealizeBrush, INDEX_DrvFillPath,     INDEX_DrvStrokeAndFillPath,   INDEX_DrvPaint,
+      INDEX_DrvEscape,       INDEX_DrvDrawEscape,   INDEX_DrvStartBanding,        INDEX_DrvNextBand,
+      INDEX_DrvSetPalette};
   ASSERT_EQ(data.c, std::size(expected));
   std::set<ULONG> seen;
   for (ULONG i = 0; i < data.c; ++i) {
@@ -62,7 +64,8 @@ TEST(DriverEntry, HandsTheEngineEveryHookOnceAndMakesTheMutex) {
   }
   EXPECT_EQ(seen.size(), data.c);
   EXPECT_EQ(data.pdrvfn[0].pfn, reinterpret_cast<PFN>(&DrvEnablePDEV));
-  EXPECT_EQ(data.pdrvfn[11].pfn, reinterpret_cast<PFN>(&DrvBitBlt));
+  EXPECT_EQ(data.pdrvfn[13].pfn, reinterpret_cast<PFN>(&DrvBitBlt));
+  EXPECT_EQ(data.pdrvfn[11].pfn, reinterpret_cast<PFN>(&DrvTextOut));
 
   // A second enable keeps one mutex handle.
   HANDLE first = JobState().driver_mutex;

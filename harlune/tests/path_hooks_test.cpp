@@ -97,6 +97,33 @@ TEST_F(PathHooks, StrokeAndFillMovesTheOriginIntoThePagesCellWithoutAddingUp) {
   }
 }
 
+// The driver's own drawing places into the cell itself: a colour blit made
+// after the origin moved for the engine lands where it lands without it.
+TEST_F(PathHooks, AColourBlitAfterTheOriginMoveIsPlacedOnce) {
+  using platform::gdi::Bitmap;
+  using platform::gdi::EngineBitmap;
+  Bitmap black = Bitmap::Blank(BMF_24BPP, 16, 8);  // zeroed: black
+  auto source = EngineBitmap::Create(black);
+  ASSERT_TRUE(source);
+  RECTL target{10, 10, 26, 18};
+  POINTL origin{0, 0};
+  auto draw = [&] {
+    return DrvBitBlt(sheet_.surface(), source->surface(), nullptr, nullptr, nullptr, &target, &origin, nullptr,
+                     nullptr, nullptr, 0xCCCC);
+  };
+  MakeFourUp(sheet_.pdev(), 2);
+  ASSERT_TRUE(draw());
+  const std::vector<BYTE> placed_once = sheet_.page();
+  ASSERT_NE(placed_once, before_);
+
+  sheet_.page() = before_;
+  EXPECT_FALSE(DrvStrokeAndFillPath(sheet_.surface(), &path_, nullptr, nullptr, nullptr, &line_, nullptr, nullptr,
+                                    kCopyPen, 0));
+  ASSERT_NE(sheet_.surface()->pvScan0, static_cast<void*>(Page()));
+  ASSERT_TRUE(draw());
+  EXPECT_EQ(sheet_.page(), placed_once);
+}
+
 TEST_F(PathHooks, StrokeAndFillOnAOnePageSheetLeavesTheOrigin) {
   EXPECT_FALSE(DrvStrokeAndFillPath(sheet_.surface(), &path_, nullptr, nullptr, nullptr, &line_, nullptr, nullptr,
                                     kCopyPen, 0));
