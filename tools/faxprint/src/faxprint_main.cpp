@@ -1,6 +1,6 @@
-// faxprint: prints PDF, plain text, PBM and PNG files to a fax queue as an application
-// would (options.h). Run by itself with the spooler-side argument it is the
-// job's spooler side (spooler_side.h).
+// faxprint: prints PDF, plain text, PBM and PNG files to a fax queue as an
+// application would (options.h). Run by itself with the spooler-side
+// argument it is the job's spooler side (spooler_side.h).
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -65,7 +65,8 @@ int Run(std::span<const char* const> args) {
   request.queue = options->queue ? platform::Utf8ToUtf16(*options->queue) : device->queue();
   auto pages = PrintDocuments(request, error);
   if (!pages) return Fail(error);
-  std::printf("faxprint: %zu pages printed to %s\n", *pages, platform::Utf16ToUtf8(request.queue).c_str());
+  std::printf("faxprint: %zu %s printed to %s\n", *pages, *pages == 1 ? "page" : "pages",
+              platform::Utf16ToUtf8(request.queue).c_str());
   if (device) {
     auto folder = device->WaitForJob(error);
     if (!folder) return Fail(error);

@@ -1,10 +1,10 @@
 // One faxprint job, both sides of it.
 //
 // Application side (this process, as the calling user): a device context on
-// the queue through the print journal's recorder, each image one page drawn
-// as one bitmap fitted on the printable page, the journal written into a
-// private folder. Each page is what its document draws for the device
-// (document.h). Spooler side: this program again, as the local system
+// the queue through the print journal's recorder, each document's pages
+// drawn as the document draws them for the device (document.h: bitmaps for
+// PDF pages and images, runs of text for plain text), the journal written
+// into a private folder. Spooler side: this program again, as the local system
 // account (spooler_side.h), plays the journal as a spooler job, and the
 // queue's port delivers it. The device context stays open until the spooler
 // side has ended, as an application's DC stays open over its job.
