@@ -2,6 +2,7 @@
 // whole; image files as documents of one bitmap a page.
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 #include "document.h"
 #include "file_bytes.h"
@@ -41,35 +42,78 @@ bool HasTextExtension(const std::filesystem::path& path) {
   return extension == ".txt";
 }
 
-// The largest file of any kind; each kind then holds to its own limit.
-constexpr std::uintmax_t kLargestFileBytes =
-    std::max({kLargestPdfFileBytes, kLargestImageFileBytes, kLargestTextFileBytes});
+// The file's first bytes, enough for every magic; fewer for a short file,
+// none for one that cannot be opened (ReadFileBytes then says why).
+std::vector<std::uint8_t> FirstBytes(const std::filesystem::path& path) {
+  constexpr std::size_t kMagicBytes = 8;
+  std::vector<std::uint8_t> bytes(kMagicBytes);
+  std::ifstream file(path, std::ios::binary);
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(file ? kMagicBytes : static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  return bytes;
+}
+
+enum class Kind { kPdf, kImage, kText, kUnknown };
+
+// The kinds, and how large a file of each may be: the kind is known from
+// the first bytes, so no file is read whole before its limit is checked.
+struct KindLimit {
+  Kind kind;
+  std::uintmax_t largest_bytes;
+};
+constexpr KindLimit kKindLimits[] = {
+    {Kind::kPdf, kLargestPdfFileBytes},
+    {Kind::kImage, kLargestImageFileBytes},
+    {Kind::kText, kLargestTextFileBytes},
+    {Kind::kUnknown, 0},
+};
+
+Kind KindOf(std::span<const std::uint8_t> start, const std::filesystem::path& path) {
+  if (IsPdfFile(start)) return Kind::kPdf;
+  if (IsPbmImage(start) || IsPngImage(start)) return Kind::kImage;
+  if (HasTextExtension(path)) return Kind::kText;
+  return Kind::kUnknown;
+}
 
 DocumentRead ReadKnownDocument(const std::filesystem::path& path) {
   DocumentRead read;
-  auto bytes = ReadFileBytes(path, kLargestFileBytes, read.error);
-  if (!bytes) return read;
-  if (IsPdfFile(*bytes)) {
-    if (bytes->size() > kLargestPdfFileBytes) {
-      read.error = "too large";
-      return read;
-    }
-    read.document = OpenPdfDocument(std::move(*bytes), read.error);
-  } else if (IsPbmImage(*bytes) || IsPngImage(*bytes)) {
-    auto images = ReadImageBytes(*bytes);
-    if (images.ok()) {
-      read.document = std::make_unique<ImageDocument>(std::move(images.pages));
-    } else {
-      read.error = images.error;
-    }
-  } else if (HasTextExtension(path)) {
-    if (bytes->size() > kLargestTextFileBytes) {
-      read.error = "too large";
-      return read;
-    }
-    read.document = MakeTextDocument(*bytes);
-  } else {
+  std::error_code ignored;
+  const bool regular = std::filesystem::is_regular_file(path, ignored);
+  const Kind kind = KindOf(FirstBytes(path), path);
+  if (regular && kind == Kind::kUnknown) {
     read.error = "not a PDF, text (.txt), PBM or PNG file";
+    return read;
+  }
+  std::uintmax_t limit = 0;
+  for (const auto& entry : kKindLimits) {
+    if (entry.kind == kind) limit = entry.largest_bytes;
+  }
+  // A file that is missing or no regular file: the read says which.
+  auto bytes = ReadFileBytes(path, limit, read.error);
+  if (!bytes) return read;
+  if (KindOf(*bytes, path) != kind) {
+    read.error = "changed while it was read";
+    return read;
+  }
+  switch (kind) {
+    case Kind::kPdf:
+      read.document = OpenPdfDocument(std::move(*bytes), read.error);
+      break;
+    case Kind::kImage: {
+      auto images = ReadImageBytes(*bytes);
+      if (images.ok()) {
+        read.document = std::make_unique<ImageDocument>(std::move(images.pages));
+      } else {
+        read.error = images.error;
+      }
+      break;
+    }
+    case Kind::kText:
+      read.document = MakeTextDocument(*bytes);
+      break;
+    case Kind::kUnknown:
+      read.error = "not a PDF, text (.txt), PBM or PNG file";
+      break;
   }
   return read;
 }

@@ -65,6 +65,17 @@ TEST(DocumentFile, MissingFileIsNamed) {
   EXPECT_NE(read.error.find("gone.pdf: no such file"), std::string::npos) << read.error;
 }
 
+TEST(DocumentFile, RefusesATextFileOverItsLimitBeforeReadingIt) {
+  platform::testing::TempFolder folder;
+  const auto path = folder.path() / "huge.txt";
+  std::ofstream(path, std::ios::binary) << "Hello\n";
+  // Sparse: no disk and no time spent, but a size over the text limit.
+  std::filesystem::resize_file(path, kLargestTextFileBytes + 1);
+  auto read = ReadDocument(path);
+  EXPECT_EQ(read.document, nullptr);
+  EXPECT_NE(read.error.find("huge.txt: too large"), std::string::npos) << read.error;
+}
+
 TEST(TextDocument, DrawsEachLineInTheMonospacedFaceWithinTheMargins) {
   platform::testing::TempFolder folder;
   const auto path = folder.path() / "note.txt";
