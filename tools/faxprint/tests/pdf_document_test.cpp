@@ -84,7 +84,6 @@ TEST(PdfDocument, RefusesFilesThatCannotPrint) {
     std::string file;
     const char* error;
   };
-  const std::string sample = sample::MakeSamplePdf(1);
   const Case cases[] = {
       {"only the magic", "%PDF-1.4\n", "not a readable PDF file"},
       {"garbage after the magic", "%PDF-1.4\n" + std::string(4000, '\x9A'), "not a readable PDF file"},
