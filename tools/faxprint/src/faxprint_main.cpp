@@ -1,6 +1,6 @@
-// faxprint: prints PBM and PNG images to a fax queue as an application
-// would (options.h). Run by itself with the spooler-side argument it is the
-// job's spooler side (spooler_side.h).
+// faxprint: prints PDF, plain text, PBM and PNG files to a fax queue as an
+// application would (options.h). Run by itself with the spooler-side
+// argument it is the job's spooler side (spooler_side.h).
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "default_device.h"
-#include "image_pages.h"
+#include "document.h"
 #include "options.h"
 #include "platform/unicode.h"
 #include "print_job.h"
@@ -53,9 +53,9 @@ int Run(std::span<const char* const> args) {
   request.dpi = options->dpi;
   request.document_name = platform::FromPath(options->files.front().filename());
   for (const auto& file : options->files) {
-    auto images = ReadImageFile(file);
-    if (!images.ok()) return Fail(images.error);
-    for (auto& page : images.pages) request.pages.push_back(std::move(page));
+    auto read = ReadDocument(file);
+    if (!read.document) return Fail(read.error);
+    request.documents.push_back(std::move(read.document));
   }
 
   // Without a queue named, the job goes to the default device.
@@ -63,8 +63,10 @@ int Run(std::span<const char* const> args) {
       options->queue ? std::nullopt : DefaultDevice::SetUp(FindBuildPaths(), error);
   if (!options->queue && !device) return Fail(error);
   request.queue = options->queue ? platform::Utf8ToUtf16(*options->queue) : device->queue();
-  if (!PrintImages(request, error)) return Fail(error);
-  std::printf("faxprint: %zu pages printed to %s\n", request.pages.size(), platform::Utf16ToUtf8(request.queue).c_str());
+  auto pages = PrintDocuments(request, error);
+  if (!pages) return Fail(error);
+  std::printf("faxprint: %zu %s printed to %s\n", *pages, *pages == 1 ? "page" : "pages",
+              platform::Utf16ToUtf8(request.queue).c_str());
   if (device) {
     auto folder = device->WaitForJob(error);
     if (!folder) return Fail(error);

@@ -41,6 +41,15 @@ ImagePages ReadPbmImages(std::span<const std::uint8_t> bytes);
 // bytes); transparent parts are laid on white.
 ImagePages ReadPngImage(std::span<const std::uint8_t> bytes);
 
+// IsPbmImage and IsPngImage tell an image by its first bytes: "P1" or "P4"
+// a PBM file, the PNG signature a PNG file.
+bool IsPbmImage(std::span<const std::uint8_t> bytes);
+bool IsPngImage(std::span<const std::uint8_t> bytes);
+
+// ReadImageBytes reads a PBM or PNG file's bytes, told apart by their first
+// bytes; an error for anything else.
+ImagePages ReadImageBytes(std::span<const std::uint8_t> bytes);
+
 // ReadImageFile reads the file at `path` by its first bytes: "P1" or "P4" a
 // PBM file, the PNG signature a PNG file. Errors name the file: it is not
 // there, cannot be read, is not a PBM or PNG image, or is a bad one.

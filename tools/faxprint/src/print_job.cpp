@@ -7,7 +7,6 @@
 
 #include "child_program.h"
 #include "options.h"
-#include "page_fit.h"
 #include "platform/devmode.h"
 #include "platform/gdi/journal.h"
 #include "platform/last_error.h"
@@ -19,7 +18,6 @@
 namespace faxprint {
 namespace {
 
-using platform::gdi::BitmapDraw;
 using platform::gdi::JournalRecorder;
 
 // A whole job plays in far less; only a hung spooler side comes near it.
@@ -59,34 +57,45 @@ std::optional<std::vector<BYTE>> JobDevMode(const PrintRequest& request, std::st
   return devmode;
 }
 
-bool RecordJournal(JournalRecorder& dc, const PrintRequest& request, const std::filesystem::path& journal,
-                   std::string& error) {
-  const GDIINFO& device = dc.gdi_info();
-  if (device.ulHorzRes == 0 || device.ulVertRes == 0) {
+// One page into the journal: BeginPage, its drawing, EndPage.
+bool RecordPage(JournalRecorder& dc, const PageContent& content) {
+  if (!dc.BeginPage()) return false;
+  if (content.bitmap && !dc.DrawBitmap(*content.bitmap)) return false;
+  for (const auto& text : content.texts) {
+    if (!dc.DrawText(text)) return false;
+  }
+  return dc.EndPage() != FALSE;
+}
+
+std::optional<std::size_t> RecordJournal(JournalRecorder& dc, const PrintRequest& request,
+                                         const std::filesystem::path& journal, std::string& error) {
+  const DeviceFrame device = DeviceFrameOf(dc.gdi_info());
+  if (device.width_px == 0 || device.height_px == 0 || device.dpi_x == 0 || device.dpi_y == 0) {
     error = "the driver describes no printable page";
-    return false;
+    return std::nullopt;
   }
   if (!dc.BeginDocument(platform::FromPath(journal), request.document_name)) {
     error = Error("the document was not started");
-    return false;
+    return std::nullopt;
   }
-  for (std::size_t i = 0; i < request.pages.size(); ++i) {
-    const auto& image = request.pages[i];
-    BitmapDraw draw;
-    draw.source = image;
-    draw.destination = FitOnPage(static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
-                                 device.ulHorzRes, device.ulVertRes);
-    if (!dc.BeginPage() || !dc.DrawBitmap(draw) || !dc.EndPage()) {
-      error = Error("page " + std::to_string(i + 1) + " was not drawn");
+  std::size_t pages = 0;
+  auto record = [&](const PageContent& content) {
+    ++pages;
+    if (RecordPage(dc, content)) return true;
+    error = Error("page " + std::to_string(pages) + " was not drawn");
+    return false;
+  };
+  for (const auto& document : request.documents) {
+    if (!document->ForEachPage(device, record, error)) {
       dc.AbortDocument();
-      return false;
+      return std::nullopt;
     }
   }
   if (!dc.EndDocument()) {
     error = Error("the job was not completed");
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return pages;
 }
 
 std::filesystem::path ThisProgram() {
@@ -101,30 +110,31 @@ std::vector<std::string> SpoolerSideCommand(const std::filesystem::path& program
   return {program.string(), std::string(kSpoolerSideArgument), journal.string(), platform::Utf16ToUtf8(queue)};
 }
 
-bool PrintImages(const PrintRequest& request, std::string& error) {
+std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::string& error) {
   auto devmode = JobDevMode(request, error);
-  if (!devmode) return false;
+  if (!devmode) return std::nullopt;
   auto dc = JournalRecorder::Open(request.queue, *devmode);
   if (!dc) {
     error = Error("the queue " + platform::Utf16ToUtf8(request.queue) + " cannot be printed to");
-    return false;
+    return std::nullopt;
   }
   auto folder = PrivateFolder::Create(error);
-  if (!folder) return false;
+  if (!folder) return std::nullopt;
   const auto journal = folder->path() / "job.nvjl";
-  if (!RecordJournal(*dc, request, journal, error)) return false;
+  auto pages = RecordJournal(*dc, request, journal, error);
+  if (!pages) return std::nullopt;
 
   ChildProgram spooler_side;
   if (!spooler_side.Start(SpoolerSideCommand(ThisProgram(), journal, request.queue), {kSystemAccountVariable}, false,
                           error)) {
-    return false;
+    return std::nullopt;
   }
   auto exit_code = spooler_side.Wait(kSpoolerSideLimit);
   if (exit_code != 0) {
     error = exit_code ? "the spooler side did not deliver the job" : "the spooler side did not end";
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return pages;
 }
 
 }  // namespace faxprint

@@ -1,9 +1,10 @@
 // One faxprint job, both sides of it.
 //
 // Application side (this process, as the calling user): a device context on
-// the queue through the print journal's recorder, each image one page drawn
-// as one bitmap fitted on the printable page, the journal written into a
-// private folder. Spooler side: this program again, as the local system
+// the queue through the print journal's recorder, each document's pages
+// drawn as the document draws them for the device (document.h: bitmaps for
+// PDF pages and images, runs of text for plain text), the journal written
+// into a private folder. Spooler side: this program again, as the local system
 // account (spooler_side.h), plays the journal as a spooler job, and the
 // queue's port delivers it. The device context stays open until the spooler
 // side has ended, as an application's DC stays open over its job.
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/engine_objects.h"
+#include "document.h"
 
 namespace faxprint {
 
@@ -22,13 +23,14 @@ struct PrintRequest {
   std::u16string queue;
   std::u16string document_name;
   std::optional<short> dpi;                    // dmPrintQuality and dmYResolution, when given
-  std::vector<platform::gdi::Bitmap> pages;
+  std::vector<std::unique_ptr<Document>> documents;  // printed one after another
 };
 
-// PrintImages prints the pages as one job. False with `error` set: the
-// queue cannot be opened, the driver refused a call, or the spooler side
-// failed (its reason is on standard error too).
-bool PrintImages(const PrintRequest& request, std::string& error);
+// PrintDocuments prints the documents' pages as one job and answers how
+// many pages it printed. nullopt with `error` set: the queue cannot be
+// opened, a page cannot be made for the device, the driver refused a call,
+// or the spooler side failed (its reason is on standard error too).
+std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::string& error);
 
 // The spooler side's command line for a journal and a queue (the program
 // path first), and the environment it runs with.

@@ -5,13 +5,13 @@
 // job cancelled through the spooler delivers nothing. Needs a Harlune.so
 // that renders (NORVANE_DRIVER_RENDERS).
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <atomic>
 #include <fstream>
 #include <thread>
 
 #include "image_pages.h"
+#include "job_sheets.h"
 #include "page_fit.h"
 #include "platform/gdi/journal.h"
 #include "platform/spooler.h"
@@ -25,65 +25,16 @@ namespace faxprint {
 namespace {
 
 using platform::testing::RunProgram;
+using testing::DecodeSheet;
+using testing::JobFolderOf;
 
-// The default paper of a machine with inch measurement is Letter, at 200 dpi.
-// The driver draws the printable page from the sheet bitmap's origin; the
-// sheet is written onto the fax raster moved by the paper row's raster
-// offsets (e pixels right, f rows down), and each row keeps its first
-// W - 2e pixels.
-constexpr LONG kDpiScale = 2;  // 200 dpi: pixels per 1/100 inch
-constexpr const PAPERSIZEENTRY& kLetter = PaperTable[0].Portrait;
-constexpr LONG kOriginX = kDpiScale * kLetter.OffsetX;
-constexpr LONG kOriginY = kDpiScale * kLetter.OffsetY;
+using testing::kOriginX;
+using testing::kOriginY;
 
 std::filesystem::path MakeSample(const std::filesystem::path& folder) {
   auto path = folder / "sample.pbm";
   EXPECT_EQ(RunProgram({SAMPLE_MAKER, path.string()}).exit_code, 0);
   return path;
-}
-
-// The folder faxprint says the job went to.
-std::filesystem::path JobFolderOf(const std::string& output) {
-  const std::string marker = "the job is in ";
-  auto at = output.find(marker);
-  if (at == std::string::npos) return {};
-  auto end = output.find('\n', at);
-  return output.substr(at + marker.size(), end - at - marker.size());
-}
-
-// A 1-bit sheet decoded by libtiff: 1 black, whatever the file's photometric.
-struct Sheet {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> black;  // one byte a pixel
-  int at(LONG x, LONG y) const {
-    if (x < 0 || y < 0 || x >= static_cast<LONG>(width) || y >= static_cast<LONG>(height)) return 0;
-    return black[static_cast<std::size_t>(y) * width + x];
-  }
-};
-
-std::optional<Sheet> DecodeSheet(const std::filesystem::path& path) {
-  TIFF* tiff = TIFFOpen(path.c_str(), "r");
-  if (tiff == nullptr) return std::nullopt;
-  Sheet sheet;
-  std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
-  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &sheet.width);
-  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &sheet.height);
-  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-  sheet.black.resize(static_cast<std::size_t>(sheet.width) * sheet.height);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tiff)));
-  for (std::uint32_t y = 0; y < sheet.height; ++y) {
-    if (TIFFReadScanline(tiff, row.data(), y) < 0) {
-      TIFFClose(tiff);
-      return std::nullopt;
-    }
-    for (std::uint32_t x = 0; x < sheet.width; ++x) {
-      int bit = (row[x / 8] >> (7 - x % 8)) & 1;
-      sheet.black[static_cast<std::size_t>(y) * sheet.width + x] =
-          static_cast<std::uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : 1 - bit);
-    }
-  }
-  TIFFClose(tiff);
-  return sheet;
 }
 
 int SourcePixel(const platform::gdi::Bitmap& image, LONG x, LONG y) {

@@ -33,9 +33,11 @@ TEST(FaxprintProgram, FailsClearlyBeforeAnyJob) {
   platform::testing::TempMachineRoot root;
   platform::testing::TempFolder folder;
   const auto good = (folder.path() / "good.pbm").string();
-  const auto text = (folder.path() / "notes.txt").string();
+  const auto text = (folder.path() / "notes.doc").string();
+  const auto broken_pdf = (folder.path() / "broken.pdf").string();
   std::ofstream(good) << "P1 1 1 1\n";
-  std::ofstream(text) << "not an image\n";
+  std::ofstream(text) << "neither an image nor a .txt file\n";
+  std::ofstream(broken_pdf) << "%PDF-1.4\n1 0 obj << /Type /Catalog >>\n";
   struct Case {
     std::vector<std::string> arguments;
     int exit_code;
@@ -45,9 +47,10 @@ TEST(FaxprintProgram, FailsClearlyBeforeAnyJob) {
       {{}, 2, "usage: faxprint"},
       {{"--frobnicate", good}, 2, "unknown option"},
       {{(folder.path() / "missing.pbm").string()}, 1, "missing.pbm: no such file"},
-      {{text}, 1, "notes.txt: not a PBM or PNG image"},
+      {{text}, 1, "notes.doc: not a PDF, text (.txt), PBM or PNG file"},
+      {{broken_pdf}, 1, "broken.pdf: not a readable PDF file"},
       // A bad file after a good one still prints nothing.
-      {{"--queue", "Nowhere", good, text}, 1, "not a PBM or PNG image"},
+      {{"--queue", "Nowhere", good, text}, 1, "not a PDF, text (.txt), PBM or PNG file"},
       {{"--queue", "Nowhere", good}, 1, "Nowhere"},
   };
   for (const Case& c : cases) {
