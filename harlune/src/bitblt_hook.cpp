@@ -7,6 +7,7 @@
 #include <span>
 
 #include "brush_lookup.h"
+#include "clip_batches.h"
 #include "driver_hooks.h"
 #include "pdev_cell_placement.h"
 #include "pdev_registry.h"
@@ -20,14 +21,6 @@ namespace {
 using raster::BlitBrush;
 using raster::BrushKind;
 
-// The clip enumeration hands over rectangles in batches of this many, so an
-// abort is noticed between batches.
-constexpr ULONG kClipBatch = 64;
-
-struct ClipBatch {
-  ULONG c = 0;
-  std::array<RECTL, kClipBatch> arcl{};
-};
 
 raster::RasterRect ToRaster(const RECTL& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -104,11 +97,6 @@ raster::BlitSource SourceOf(SURFOBJ& source, XLATEOBJ* xlate) {
           colours.colour1};
 }
 
-bool Aborting(PDEV& pdev, SURFOBJ* surface) {
-  if (EngCheckAbort(surface)) pdev.flags |= kPdevAbortFlag;
-  return (pdev.flags & kPdevAbortFlag) != 0;
-}
-
 // DrawThroughClip draws the target through the CLIPOBJ's kind: the target,
 // the target cut to the bounds, or each enumerated rectangle, a batch at a
 // time. False when a piece could not be drawn or the job is aborted.
@@ -123,21 +111,14 @@ bool DrawThroughClip(PDEV& pdev, SURFOBJ* surface, CLIPOBJ* clip, const raster::
                             kind == DC_RECT ? ToRaster(clip->rclBounds) : raster::RasterRect{}, {}};
     return raster::GrayBitBltThroughClip(sheet, placement, target, source_point, source, rop3, brush, simple);
   }
-  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
-  bool more = true;
-  while (more) {
-    if (Aborting(pdev, surface)) return false;
-    ClipBatch batch;
-    more = CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch)) != FALSE;
-    const ULONG count = batch.c < kClipBatch ? batch.c : kClipBatch;
-    std::array<raster::RasterRect, kClipBatch> rects{};
-    for (ULONG i = 0; i < count; ++i) rects[i] = ToRaster(batch.arcl[i]);
-    const raster::BlitClip complex{raster::ClipKind::kComplex, {}, std::span(rects.data(), count)};
-    if (!raster::GrayBitBltThroughClip(sheet, placement, target, source_point, source, rop3, brush, complex)) {
-      return false;
-    }
-  }
-  return true;
+  return ForEachClipBatch(
+      clip, [&] { return PdevAborting(pdev, surface); },
+      [&](std::span<const RECTL> batch) {
+        std::array<raster::RasterRect, kClipBatchRects> rects{};
+        for (std::size_t i = 0; i < batch.size(); ++i) rects[i] = ToRaster(batch[i]);
+        const raster::BlitClip complex{raster::ClipKind::kComplex, {}, std::span(rects.data(), batch.size())};
+        return raster::GrayBitBltThroughClip(sheet, placement, target, source_point, source, rop3, brush, complex);
+      });
 }
 
 BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,

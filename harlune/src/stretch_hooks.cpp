@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "clip_batches.h"
 #include "driver_hooks.h"
 #include "pdev_cell_placement.h"
 #include "pdev_registry.h"
@@ -23,15 +24,7 @@ using raster::RasterPoint;
 using raster::RasterRect;
 
 constexpr ULONG kSourceCopyRop = 0x00CC0020;
-constexpr std::size_t kClipBatch = 64;
 
-// What CLIPOBJ_bEnum fills: a count and up to 64 rectangles.
-struct ClipBatch {
-  ULONG c = 0;
-  RECTL arcl[kClipBatch] = {};
-};
-NORVANE_RECORD_SIZE(ClipBatch, 1028);
-NORVANE_RECORD_OFFSET(ClipBatch, arcl, 4);
 
 // The cell placement works on the PDEV's composition state and may store
 // the centring it keeps for a job; the scaler must not change the PDEV, so
@@ -154,13 +147,12 @@ BOOL StretchThroughCore(PDEV& pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* 
   } else if (pco->iDComplexity == DC_RECT) {
     draw(pco->rclBounds);
   } else {
-    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
-    bool more = true;
-    while (more && (pdev.flags & kPdevAbortFlag) == 0) {
-      ClipBatch batch;
-      more = CLIPOBJ_bEnum(pco, sizeof(batch), reinterpret_cast<ULONG*>(&batch)) != FALSE;
-      for (ULONG i = 0; i < std::min<ULONG>(batch.c, kClipBatch); ++i) draw(batch.arcl[i]);
-    }
+    ForEachClipBatch(
+        pco, [&] { return (pdev.flags & kPdevAbortFlag) != 0; },
+        [&](std::span<const RECTL> batch) {
+          for (const RECTL& rect : batch) draw(rect);
+          return true;
+        });
   }
   return TRUE;
 }

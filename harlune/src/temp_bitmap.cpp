@@ -4,25 +4,14 @@
 #include <algorithm>
 
 #include "platform/gdi/engine.h"
+#include "raster/blit_decisions.h"
 
 namespace harlune {
 
-ULONG BitsPerPixelOf(ULONG format) {
-  struct Row {
-    ULONG format;
-    ULONG bits;
-  };
-  static constexpr Row kRows[] = {{BMF_1BPP, 1},  {BMF_4BPP, 4},   {BMF_4RLE, 4},   {BMF_8BPP, 8},
-                                  {BMF_8RLE, 8},  {BMF_16BPP, 16}, {BMF_24BPP, 24}, {BMF_32BPP, 32}};
-  for (const Row& row : kRows) {
-    if (row.format == format) return row.bits;
-  }
-  return 0;
-}
-
 TempEngineBitmap::TempEngineBitmap(SIZEL size, ULONG format, HDEV device, void* bits) {
-  const ULONG bpp = BitsPerPixelOf(format);
-  if (bpp == 0 || size.cx <= 0 || size.cy <= 0) return;
+  const auto bits_per_pixel = raster::BitsPerPixelOfFormat(format);
+  if (!bits_per_pixel || size.cx <= 0 || size.cy <= 0) return;
+  const ULONG bpp = static_cast<ULONG>(*bits_per_pixel);
   const LONG row_bytes = static_cast<LONG>((static_cast<ULONG>(size.cx) * bpp + 31) / 32 * 4);
   bitmap_ = EngCreateBitmap(size, row_bytes, format, BMF_TOPDOWN, bits);
   if (bitmap_ == nullptr) return;

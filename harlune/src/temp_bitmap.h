@@ -6,9 +6,6 @@
 
 namespace harlune {
 
-// BitsPerPixelOf gives the bits per pixel of a BMF_* format; 0 for others.
-ULONG BitsPerPixelOf(ULONG format);
-
 // A bitmap made with EngCreateBitmap (rows rounded up to 4 bytes, top-down)
 // over `bits`, associated with the engine device and locked. Empty when any
 // step fails; the destructor unlocks and deletes what was made.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brush_lookup.h"
+#include "clip_batches.h"
 #include "driver_hooks.h"
 #include "glyph_image.h"
 #include "pdev_registry.h"
@@ -24,21 +25,9 @@ constexpr ULONG kWhiteColour = 0xFFFFFF;
 constexpr ULONG kBlackColour = 0x000000;
 constexpr ULONG kGlyphRop = 0x00CC0020;  // ROP3 0xCC (source copy) in bits 16 to 23
 
-// The clip enumeration's batch: a count and up to 64 rectangles, so an
-// abort is noticed between batches.
-constexpr ULONG kClipBatch = 64;
-struct ClipBatch {
-  ULONG c = 0;
-  std::array<RECTL, kClipBatch> arcl{};
-};
-static_assert(sizeof(ClipBatch) == 4 + 64 * sizeof(RECTL));
 
 bool IsListEnd(const RECTL& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
-bool Aborting(PDEV& pdev, SURFOBJ* surface) {
-  if (EngCheckAbort(surface)) pdev.flags |= kPdevAbortFlag;
-  return (pdev.flags & kPdevAbortFlag) != 0;
-}
 
 // The rectangles each of which draws the string once; nothing when the job
 // is aborted during the enumeration.
@@ -48,14 +37,13 @@ std::optional<std::vector<RECTL>> ClipRectanglesOf(PDEV& pdev, SURFOBJ* surface,
   if (kind == DC_TRIVIAL) return std::vector<RECTL>{string.rclBkGround};
   if (kind == DC_RECT) return std::vector<RECTL>{clip->rclBounds};
   std::vector<RECTL> rectangles;
-  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
-  bool more = true;
-  while (more) {
-    if (Aborting(pdev, surface)) return std::nullopt;
-    ClipBatch batch;
-    more = CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch)) != FALSE;
-    rectangles.insert(rectangles.end(), batch.arcl.begin(), batch.arcl.begin() + std::min(batch.c, kClipBatch));
-  }
+  const bool complete = ForEachClipBatch(
+      clip, [&] { return PdevAborting(pdev, surface); },
+      [&](std::span<const RECTL> batch) {
+        rectangles.insert(rectangles.end(), batch.begin(), batch.end());
+        return true;
+      });
+  if (!complete) return std::nullopt;
   return rectangles;
 }
 

@@ -8,6 +8,7 @@
 #include "pdev_test_support.h"
 #include "platform/gdi/engine.h"
 #include "platform/memory.h"
+#include "raster/blit_decisions.h"
 #include "surface_hooks.h"
 #include "temp_bitmap.h"
 
@@ -113,7 +114,7 @@ TEST(TempBitmap, WrapsCallerMemoryByFormat) {
   constexpr Case kCases[] = {{BMF_1BPP, 1, 8}, {BMF_8BPP, 8, 40}, {BMF_24BPP, 24, 120}, {BMF_32BPP, 32, 160}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.format);
-    EXPECT_EQ(BitsPerPixelOf(c.format), c.bits);
+    EXPECT_EQ(raster::BitsPerPixelOfFormat(c.format), static_cast<int>(c.bits));
     std::vector<BYTE> memory(static_cast<std::size_t>(c.delta) * 3);
     TempEngineBitmap bitmap({40, 3}, c.format, nullptr, memory.data());
     ASSERT_NE(bitmap.surface(), nullptr);
