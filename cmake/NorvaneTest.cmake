@@ -21,3 +21,15 @@ function(norvane_add_test target)
     PROPERTIES LABELS peer TIMEOUT 120
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# norvane_add_linked_library_check(<test> <target> <regex>)
+#
+# A test that fails when the built <target>, or any library it pulls in at
+# load time, matches <regex> (ldd's view, so indirect links count too): the
+# rendering driver, say, must not bring a window toolkit into the spooler.
+function(norvane_add_linked_library_check test target forbidden)
+  add_test(NAME ${test}
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -DFORBIDDEN=${forbidden}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinkedLibraries.cmake)
+  set_tests_properties(${test} PROPERTIES LABELS unit)
+endfunction()

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes platform/src/case_folding_table.cpp from the Unicode Character Database.
+"""Writes platform/base/case_folding_table.cpp from the Unicode Character Database.
 
 The build does not need the database: the generated file is committed, and this
 script is run again only when the tables are to follow a newer Unicode version.
 Debian's unicode-data package puts the files under /usr/share/unicode.
 
-    scripts/gen_case_tables.py [UCD_DIR] > platform/src/case_folding_table.cpp
+    scripts/gen_case_tables.py [UCD_DIR] > platform/base/case_folding_table.cpp
 
 Three mappings of single code points are written:
   fold   CaseFolding.txt, status C and S (simple case folding)

@@ -5,13 +5,13 @@
 
 #include "bk_log.h"
 #include "brimlet/utilities.h"
-#include "platform/file_io.h"
-#include "platform/memory.h"
-#include "platform/module.h"
-#include "platform/os_version.h"
-#include "platform/security.h"
-#include "platform/spooler.h"
-#include "platform/wide_string.h"
+#include "platform/base/memory.h"
+#include "platform/base/wide_string.h"
+#include "platform/kernel/file_io.h"
+#include "platform/kernel/module.h"
+#include "platform/security/security.h"
+#include "platform/shell/os_version.h"
+#include "platform/spooler/spooler.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "own_module.h"
-#include "platform/clock.h"
-#include "platform/code_page.h"
-#include "platform/debug_output.h"
-#include "platform/file_find.h"
-#include "platform/file_io.h"
-#include "platform/path.h"
-#include "platform/system_info.h"
-#include "platform/unicode.h"
-#include "platform/wide_string.h"
+#include "platform/base/code_page.h"
+#include "platform/base/debug_output.h"
+#include "platform/base/path.h"
+#include "platform/base/unicode.h"
+#include "platform/base/wide_string.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/file_find.h"
+#include "platform/kernel/file_io.h"
+#include "platform/shell/system_info.h"
 
 namespace brimlet {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/format.h"
-#include "platform/types.h"
+#include "platform/base/format.h"
+#include "platform/base/types.h"
 
 namespace brimlet {
 

@@ -13,7 +13,7 @@
 #include "page_exchange.h"
 #include "page_temp_files.h"
 #include "pjl_record.h"
-#include "platform/file_io.h"
+#include "platform/kernel/file_io.h"
 
 namespace brimlet {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "brimlet/page_record.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace brimlet {
 

@@ -15,16 +15,16 @@
 
 #include "bk_log.h"
 #include "brimlet/utilities.h"
-#include "platform/clock.h"
-#include "platform/command_line.h"
-#include "platform/format.h"
-#include "platform/handle.h"
-#include "platform/last_error.h"
-#include "platform/process.h"
+#include "platform/base/command_line.h"
+#include "platform/base/format.h"
+#include "platform/base/last_error.h"
+#include "platform/base/unicode.h"
+#include "platform/base/wide_string.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/handle.h"
+#include "platform/kernel/process.h"
 #include "platform/registry.h"
-#include "platform/shell_association.h"
-#include "platform/unicode.h"
-#include "platform/wide_string.h"
+#include "platform/shell/shell_association.h"
 
 namespace brimlet {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "brimlet/brimlet.h"
-#include "platform/format.h"
-#include "platform/unicode.h"
+#include "platform/base/format.h"
+#include "platform/base/unicode.h"
 
 namespace {
 

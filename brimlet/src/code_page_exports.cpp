@@ -3,7 +3,7 @@
 #include <string>
 
 #include "brimlet/utilities.h"
-#include "platform/code_page.h"
+#include "platform/base/code_page.h"
 
 extern "C" int WINAPI UTF16toSJIS(LPCWSTR in, LPSTR out, int out_size) {
   if (out && out_size > 0) std::memset(out, 0, static_cast<std::size_t>(out_size));

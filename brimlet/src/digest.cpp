@@ -9,9 +9,9 @@
 #include "brimlet/utilities.h"
 #include "fennor/fennor.h"
 #include "pjl_record.h"
-#include "platform/code_page.h"
-#include "platform/format.h"
-#include "platform/module.h"
+#include "platform/base/code_page.h"
+#include "platform/base/format.h"
+#include "platform/kernel/module.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "brimlet/brimlet.h"
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 
 // The library keeps no state of its own at load: its instance is found from
 // its own addresses when the log writer or LoadLibraryMyF needs it, and no

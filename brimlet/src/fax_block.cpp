@@ -7,8 +7,8 @@
 #include "bk_log.h"
 #include "brimlet/utilities.h"
 #include "pjl_text.h"
-#include "platform/format.h"
-#include "platform/unicode.h"
+#include "platform/base/format.h"
+#include "platform/base/unicode.h"
 
 namespace brimlet {
 namespace {

@@ -4,12 +4,12 @@
 
 #include "brimlet/utilities.h"
 #include "own_module.h"
-#include "platform/code_page.h"
-#include "platform/file_find.h"
-#include "platform/file_io.h"
-#include "platform/path.h"
-#include "platform/shell_folders.h"
-#include "platform/unicode.h"
+#include "platform/base/code_page.h"
+#include "platform/base/path.h"
+#include "platform/base/unicode.h"
+#include "platform/kernel/file_find.h"
+#include "platform/kernel/file_io.h"
+#include "platform/shell/shell_folders.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "bk_log.h"
 #include "brimlet/utilities.h"
-#include "platform/code_page.h"
-#include "platform/unicode.h"
+#include "platform/base/code_page.h"
+#include "platform/base/unicode.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "brimlet/utilities.h"
 #include "own_module.h"
-#include "platform/module.h"
-#include "platform/path.h"
-#include "platform/shell_folders.h"
-#include "platform/unicode.h"
+#include "platform/base/path.h"
+#include "platform/base/unicode.h"
+#include "platform/kernel/module.h"
+#include "platform/shell/shell_folders.h"
 
 extern "C" HMODULE WINAPI LoadLibraryMyF(LPCWSTR file_name) {
   if (!file_name || !*file_name) {

@@ -1,5 +1,5 @@
 #include "brimlet/utilities.h"
-#include "platform/memory.h"
+#include "platform/base/memory.h"
 
 extern "C" LPVOID WINAPI kMemAlloc(SIZE_T size) { return GlobalAlloc(GPTR, size); }
 

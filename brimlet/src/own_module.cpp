@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 
 namespace brimlet {
 namespace {

@@ -1,6 +1,6 @@
 #include "page_encoder.h"
 
-#include "platform/file_io.h"
+#include "platform/kernel/file_io.h"
 
 namespace brimlet {
 namespace {

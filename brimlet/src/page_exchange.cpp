@@ -16,7 +16,7 @@
 #include "page_temp_files.h"
 #include "pjl_record.h"
 #include "pjl_tables.h"
-#include "platform/file_io.h"
+#include "platform/kernel/file_io.h"
 
 namespace brimlet {
 namespace {

@@ -9,7 +9,7 @@
 #include "brimlet/brimlet.h"
 #include "brimlet/page_record.h"
 #include "jaskel/jaskel.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace brimlet {
 

@@ -1,9 +1,9 @@
 #include "page_temp_files.h"
 
 #include "bk_log.h"
-#include "platform/file_io.h"
-#include "platform/last_error.h"
-#include "platform/temp_files.h"
+#include "platform/base/last_error.h"
+#include "platform/kernel/file_io.h"
+#include "platform/shell/temp_files.h"
 
 namespace brimlet {
 namespace {

@@ -7,7 +7,7 @@
 #include "pjl_record.h"
 #include "pjl_tables.h"
 #include "pjl_text.h"
-#include "platform/system_info.h"
+#include "platform/shell/system_info.h"
 
 namespace brimlet {
 namespace {

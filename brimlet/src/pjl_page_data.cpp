@@ -4,7 +4,7 @@
 
 #include "brimlet/brimlet.h"
 #include "pjl_record.h"
-#include "platform/file_io.h"
+#include "platform/kernel/file_io.h"
 
 namespace brimlet {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "bk_log.h"
 #include "brimlet/brimlet.h"
-#include "platform/format.h"
-#include "platform/unicode.h"
+#include "platform/base/format.h"
+#include "platform/base/unicode.h"
 
 namespace brimlet {
 

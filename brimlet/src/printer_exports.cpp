@@ -5,12 +5,12 @@
 #include <string>
 
 #include "brimlet/utilities.h"
-#include "platform/module.h"
-#include "platform/path.h"
-#include "platform/shell_folders.h"
-#include "platform/spooler.h"
-#include "platform/spooler_record.h"
-#include "platform/unicode.h"
+#include "platform/base/path.h"
+#include "platform/base/unicode.h"
+#include "platform/kernel/module.h"
+#include "platform/shell/shell_folders.h"
+#include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_record.h"
 
 namespace {
 

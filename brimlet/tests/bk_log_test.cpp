@@ -11,10 +11,10 @@
 #include <string>
 
 #include "own_module.h"
-#include "platform/clock.h"
-#include "platform/debug_output.h"
-#include "platform/path.h"
-#include "platform/unicode.h"
+#include "platform/base/debug_output.h"
+#include "platform/base/path.h"
+#include "platform/base/unicode.h"
+#include "platform/kernel/clock.h"
 #include "temp_machine_root.h"
 
 namespace brimlet {

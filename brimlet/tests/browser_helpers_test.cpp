@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/tests/launch_test_support.h"
 #include "bk_log.h"
 #include "brimlet/utilities.h"
+#include "launch_test_support.h"
 #include "own_module.h"
-#include "platform/clock.h"
-#include "platform/command_line.h"
-#include "platform/debug_output.h"
-#include "platform/last_error.h"
+#include "platform/base/command_line.h"
+#include "platform/base/debug_output.h"
+#include "platform/base/last_error.h"
+#include "platform/base/unicode.h"
+#include "platform/kernel/clock.h"
 #include "platform/registry.h"
-#include "platform/unicode.h"
 #include "temp_machine_root.h"
 
 namespace brimlet {

@@ -14,8 +14,8 @@
 #include "pjl_stream_fixture.h"
 #include "pjldump/page_image.h"
 #include "pjldump/pjl_parser.h"
-#include "platform/account.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
+#include "platform/kernel/account.h"
 
 namespace brimlet {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "pjl_record.h"
 #include "pjl_stream_fixture.h"
-#include "platform/format.h"
+#include "platform/base/format.h"
 
 namespace brimlet {
 namespace {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "brimlet/utilities.h"
-#include "platform/last_error.h"
-#include "platform/machine_root.h"
-#include "platform/module.h"
+#include "platform/base/last_error.h"
+#include "platform/base/machine_root.h"
+#include "platform/base/unicode.h"
+#include "platform/kernel/module.h"
 #include "platform/registry.h"
-#include "platform/security.h"
-#include "platform/spooler.h"
-#include "platform/unicode.h"
+#include "platform/security/security.h"
+#include "platform/spooler/spooler.h"
 #include "temp_machine_root.h"
 
 namespace brimlet {

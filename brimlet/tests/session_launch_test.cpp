@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/tests/launch_test_support.h"
 #include "brimlet/utilities.h"
-#include "platform/command_line.h"
-#include "platform/handle.h"
-#include "platform/last_error.h"
-#include "platform/machine_root.h"
-#include "platform/module.h"
-#include "platform/process.h"
-#include "platform/session.h"
-#include "platform/token.h"
-#include "platform/unicode.h"
+#include "launch_test_support.h"
+#include "platform/base/command_line.h"
+#include "platform/base/last_error.h"
+#include "platform/base/machine_root.h"
+#include "platform/base/unicode.h"
+#include "platform/kernel/handle.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/process.h"
+#include "platform/session/session.h"
+#include "platform/session/token.h"
 #include "temp_machine_root.h"
 
 namespace brimlet {

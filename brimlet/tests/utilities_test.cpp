@@ -8,10 +8,10 @@
 #include <string>
 
 #include "own_module.h"
+#include "platform/base/unicode.h"
 #include "platform/crypto.h"
-#include "platform/module.h"
-#include "platform/shell_folders.h"
-#include "platform/unicode.h"
+#include "platform/kernel/module.h"
+#include "platform/shell/shell_folders.h"
 #include "temp_machine_root.h"
 
 namespace brimlet {

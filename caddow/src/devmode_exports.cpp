@@ -5,17 +5,17 @@
 #include <cstring>
 
 #include "driver_common/default_settings.h"
+#include "driver_common/device_capabilities.h"
 #include "driver_common/devmode_build.h"
 #include "driver_common/devmode_copy.h"
 #include "driver_common/devmode_validate.h"
-#include "driver_common/device_capabilities.h"
 #include "driver_common/paper_names.h"
 #include "driver_common/printer_data.h"
 #include "driver_common/printer_handle.h"
-#include "platform/last_error.h"
-#include "platform/memory.h"
-#include "platform/printer_driver.h"
-#include "platform/spooler.h"
+#include "platform/base/last_error.h"
+#include "platform/base/memory.h"
+#include "platform/spooler/printer_driver.h"
+#include "platform/spooler/spooler.h"
 
 #define CADDOW_EXPORT extern "C" __attribute__((visibility("default")))
 

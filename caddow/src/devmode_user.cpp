@@ -6,12 +6,12 @@
 
 #include "driver_common/auth_bridges.h"
 #include "driver_common/default_settings.h"
-#include "driver_common/password_field.h"
 #include "driver_common/devmode_private.h"
+#include "driver_common/password_field.h"
 #include "driver_common/printer_data.h"
 #include "driver_common/user_block.h"
-#include "platform/memory.h"
-#include "platform/unicode.h"
+#include "platform/base/memory.h"
+#include "platform/base/unicode.h"
 
 namespace caddow {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "caddow/settings_records.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace caddow {
 

@@ -6,8 +6,8 @@
 #include "driver_common/country_code.h"
 #include "driver_common/paper_names.h"
 #include "module_state.h"
-#include "platform/locale.h"
-#include "platform/module.h"
+#include "platform/base/locale.h"
+#include "platform/kernel/module.h"
 
 namespace caddow {
 namespace {

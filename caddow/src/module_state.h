@@ -5,8 +5,8 @@
 // Permission write; printer events take no lock of their own otherwise.
 #pragma once
 
-#include "platform/sync.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
+#include "platform/kernel/sync.h"
 
 namespace caddow {
 

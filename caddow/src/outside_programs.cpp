@@ -3,13 +3,13 @@
 // when document settings are asked for without a user interface.
 #include <string>
 
-#include "platform/account.h"
-#include "platform/process.h"
+#include "platform/base/wide_string.h"
+#include "platform/kernel/account.h"
+#include "platform/kernel/process.h"
 #include "platform/registry.h"
-#include "platform/shell_execute.h"
-#include "platform/shell_folders.h"
-#include "platform/system_info.h"
-#include "platform/wide_string.h"
+#include "platform/shell/shell_execute.h"
+#include "platform/shell/shell_folders.h"
+#include "platform/shell/system_info.h"
 #include "printer_store.h"
 
 namespace caddow {

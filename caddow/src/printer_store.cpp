@@ -5,10 +5,10 @@
 #include "driver_common/printer_data.h"
 #include "driver_common/printer_handle.h"
 #include "module_state.h"
-#include "platform/guid.h"
-#include "platform/last_error.h"
+#include "platform/base/guid.h"
+#include "platform/base/last_error.h"
 #include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 namespace caddow {
 namespace {

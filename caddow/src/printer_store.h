@@ -2,7 +2,7 @@
 // identity, and the outside programs the property sheets touch.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace caddow {
 

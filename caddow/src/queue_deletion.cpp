@@ -10,11 +10,11 @@
 #include "driver_common/driver_config.h"
 #include "driver_common/printer_data.h"
 #include "driver_common/printer_handle.h"
-#include "platform/file_io.h"
-#include "platform/machine_root.h"
+#include "platform/base/machine_root.h"
+#include "platform/base/unicode.h"
+#include "platform/kernel/file_io.h"
 #include "platform/registry.h"
-#include "platform/spooler.h"
-#include "platform/unicode.h"
+#include "platform/spooler/spooler.h"
 
 namespace caddow {
 namespace {

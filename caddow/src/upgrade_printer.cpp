@@ -2,9 +2,9 @@
 // queue; the plug-in has nothing to convert and only checks that the queue
 // is there and its own.
 #include "driver_common/printer_handle.h"
-#include "platform/last_error.h"
-#include "platform/printer_driver.h"
-#include "platform/spooler.h"
+#include "platform/base/last_error.h"
+#include "platform/spooler/printer_driver.h"
+#include "platform/spooler/spooler.h"
 
 extern "C" __attribute__((visibility("default"))) BOOL DrvUpgradePrinter(DWORD Level, LPBYTE pDriverUpgradeInfo) {
   if (Level != 1 || pDriverUpgradeInfo == nullptr) {

@@ -11,7 +11,7 @@
 #include "driver_common/devmode_build.h"
 #include "driver_common/driver_config.h"
 #include "driver_common/password_field.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
 #include "test_printer.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "driver_common/country_code.h"
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 #include "temp_machine_root.h"
 
 extern "C" BOOL DllMain(HINSTANCE, DWORD, LPVOID);

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/account.h"
-#include "platform/last_error.h"
-#include "platform/machine_root.h"
-#include "platform/process.h"
+#include "platform/base/last_error.h"
+#include "platform/base/machine_root.h"
+#include "platform/base/unicode.h"
+#include "platform/kernel/account.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/sync.h"
 #include "platform/registry.h"
-#include "platform/sync.h"
-#include "platform/unicode.h"
 #include "printer_store.h"
 #include "temp_machine_root.h"
 

@@ -3,7 +3,7 @@
 // the paper or the orientation. Pure decisions on the job's snapshots.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune {
 

@@ -11,7 +11,7 @@
 #include "driver_hooks.h"
 #include "pdev_cell_placement.h"
 #include "pdev_registry.h"
-#include "platform/last_error.h"
+#include "platform/base/last_error.h"
 #include "raster/raster_engine.h"
 #include "text_stretch_blt.h"
 

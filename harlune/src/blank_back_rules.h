@@ -4,7 +4,7 @@
 // restores.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune {
 

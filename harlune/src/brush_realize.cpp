@@ -9,7 +9,7 @@
 #include "brush_reduction.h"
 #include "driver_hooks.h"
 #include "pdev_registry.h"
-#include "platform/last_error.h"
+#include "platform/base/last_error.h"
 #include "raster/raster_engine.h"
 #include "realized_brush.h"
 

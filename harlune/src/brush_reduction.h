@@ -4,7 +4,7 @@
 // in DrvRealizeBrush.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 #include "raster/raster_types.h"
 
 namespace harlune {

@@ -6,7 +6,7 @@
 
 #include "driver_hooks.h"
 #include "pdev_registry.h"
-#include "platform/last_error.h"
+#include "platform/base/last_error.h"
 #include "raster/raster_engine.h"
 
 namespace harlune {

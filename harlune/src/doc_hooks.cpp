@@ -10,7 +10,7 @@
 #include "driver_lock.h"
 #include "job_cancel.h"
 #include "pdev_registry.h"
-#include "platform/last_error.h"
+#include "platform/base/last_error.h"
 #include "raster/grey_patterns.h"
 #include "send_page_image.h"
 #include "sheet_progress.h"

@@ -5,8 +5,8 @@
 #include "driver_hooks.h"
 #include "driver_lock.h"
 #include "job_state.h"
-#include "platform/handle.h"
-#include "platform/module.h"
+#include "platform/kernel/handle.h"
+#include "platform/kernel/module.h"
 
 namespace harlune {
 namespace {

@@ -1,8 +1,8 @@
 // The named driver mutex.
 #include "driver_lock.h"
 
-#include "platform/handle.h"
-#include "platform/sync.h"
+#include "platform/kernel/handle.h"
+#include "platform/kernel/sync.h"
 
 namespace harlune {
 

@@ -3,7 +3,7 @@
 // processes of one logon that load the plug-in).
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune {
 

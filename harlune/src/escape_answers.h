@@ -2,7 +2,7 @@
 // driver supports, the copy count, the technology name.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune {
 

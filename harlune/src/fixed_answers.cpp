@@ -1,7 +1,7 @@
 // The entries with fixed answers: the user-mode query, DrvDrawEscape,
 // DrvSetPalette and DrvDitherColor (every colour is halftoned by the engine).
 #include "driver_hooks.h"
-#include "platform/last_error.h"
+#include "platform/base/last_error.h"
 
 // DrvQueryDriverInfo answers only DRVQUERY_USERMODE: the driver runs in user
 // mode. The needed size is told before the buffer is checked.

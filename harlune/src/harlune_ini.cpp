@@ -4,7 +4,7 @@
 #include <string>
 
 #include "driver_common/driver_config.h"
-#include "platform/profile.h"
+#include "platform/base/profile.h"
 
 namespace harlune {
 

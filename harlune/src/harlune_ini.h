@@ -6,7 +6,7 @@
 #include <span>
 
 #include "pdev.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune {
 

@@ -1,7 +1,7 @@
 // Cancelling a PDEV's spooler job.
 #include "job_cancel.h"
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 namespace harlune {
 

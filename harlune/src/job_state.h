@@ -5,7 +5,7 @@
 #pragma once
 
 #include "caddow/settings_records.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune {
 

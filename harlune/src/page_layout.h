@@ -2,8 +2,8 @@
 // page-order codes and the cell origin of a page.
 #pragma once
 
+#include "platform/base/types.h"
 #include "platform/gdi/ddi_types.h"
-#include "platform/types.h"
 
 namespace harlune {
 

@@ -9,7 +9,7 @@
 #include "brimlet/page_record.h"
 #include "caddow/settings_records.h"
 #include "output_buffer.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune {
 

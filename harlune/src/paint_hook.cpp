@@ -2,7 +2,7 @@
 // DrvBitBlt without a source over the clip's bounds (or the whole surface).
 #include "driver_hooks.h"
 #include "pdev_registry.h"
-#include "platform/last_error.h"
+#include "platform/base/last_error.h"
 #include "raster/raster_engine.h"
 
 namespace harlune {

@@ -7,8 +7,8 @@
 
 #include "driver_hooks.h"
 #include "pdev_registry.h"
+#include "platform/base/last_error.h"
 #include "platform/gdi/engine.h"
-#include "platform/last_error.h"
 #include "raster/raster_engine.h"
 #include "surface_origin.h"
 #include "temp_bitmap.h"

@@ -10,9 +10,9 @@
 #include "output_buffer.h"
 #include "page_geometry.h"
 #include "page_layout.h"
-#include "platform/devmode.h"
+#include "platform/base/types.h"
 #include "platform/gdi/winddi.h"
-#include "platform/types.h"
+#include "platform/spooler/devmode.h"
 
 namespace harlune {
 

@@ -16,9 +16,9 @@
 #include "harlune_ini.h"
 #include "pdev_registry.h"
 #include "pdev_settings_load.h"
-#include "print_port_rules.h"
+#include "platform/base/memory.h"
 #include "platform/gdi/engine.h"
-#include "platform/memory.h"
+#include "print_port_rules.h"
 
 namespace harlune {
 

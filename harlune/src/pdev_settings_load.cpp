@@ -18,8 +18,8 @@
 #include "driver_common/printer_config.h"
 #include "driver_common/printer_data.h"
 #include "driver_common/printer_handle.h"
+#include "platform/base/memory.h"
 #include "print_port_rules.h"
-#include "platform/memory.h"
 
 namespace harlune {
 

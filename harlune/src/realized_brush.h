@@ -16,8 +16,8 @@
 
 #include <cstddef>
 
+#include "platform/base/types.h"
 #include "platform/gdi/winddi.h"
-#include "platform/types.h"
 
 namespace harlune {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "job_state.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 namespace harlune {
 

@@ -2,7 +2,7 @@
 // buffer through, into the job of the PDEV's printer.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune {
 

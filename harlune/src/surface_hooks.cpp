@@ -5,8 +5,8 @@
 #include "driver_hooks.h"
 #include "driver_lock.h"
 #include "pdev_registry.h"
+#include "platform/base/memory.h"
 #include "platform/gdi/engine.h"
-#include "platform/memory.h"
 #include "surface_hooks.h"
 
 namespace harlune {

@@ -11,7 +11,7 @@
 
 #include "blit_test_sheet.h"
 #include "driver_hooks.h"
-#include "platform/last_error.h"
+#include "platform/base/last_error.h"
 
 namespace harlune {
 namespace {

@@ -7,8 +7,8 @@
 #include "driver_hooks.h"
 #include "driver_lock.h"
 #include "job_state.h"
-#include "platform/handle.h"
-#include "platform/sync.h"
+#include "platform/kernel/handle.h"
+#include "platform/kernel/sync.h"
 #include "temp_machine_root.h"
 
 namespace harlune {

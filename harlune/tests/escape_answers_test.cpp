@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "platform/base/last_error.h"
 #include "platform/gdi/winddi.h"
-#include "platform/last_error.h"
 
 extern "C" BOOL WINAPI DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded);
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "driver_common/driver_config.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
 #include "temp_machine_root.h"
 
 namespace harlune {

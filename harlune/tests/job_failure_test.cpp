@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "brimlet/brimlet.h"
-#include "platform/last_error.h"
+#include "platform/base/last_error.h"
 #include "sheet_job_fixture.h"
 
 namespace harlune::test {

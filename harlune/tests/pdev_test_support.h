@@ -12,7 +12,7 @@
 #include "driver_hooks.h"
 #include "job_state.h"
 #include "pdev.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "temp_machine_root.h"
 #include "test_printer.h"
 

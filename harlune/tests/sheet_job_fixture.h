@@ -21,8 +21,8 @@
 #include "pdev_registry.h"
 #include "pjldump/page_image.h"
 #include "pjldump/pjl_parser.h"
-#include "platform/spooler.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
+#include "platform/spooler/spooler.h"
 #include "temp_machine_root.h"
 #include "test_printer.h"
 

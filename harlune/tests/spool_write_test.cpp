@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "job_state.h"
-#include "platform/last_error.h"
-#include "platform/spooler.h"
-#include "platform/unicode.h"
+#include "platform/base/last_error.h"
+#include "platform/base/unicode.h"
+#include "platform/spooler/spooler.h"
 #include "temp_machine_root.h"
 #include "test_printer.h"
 

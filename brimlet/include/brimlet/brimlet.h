@@ -12,8 +12,8 @@
 #pragma once
 
 #include "brimlet/page_record.h"
-#include "platform/last_error.h"
-#include "platform/types.h"
+#include "platform/base/last_error.h"
+#include "platform/base/types.h"
 
 #ifndef BRIMLET_API
 #define BRIMLET_API __attribute__((visibility("default")))

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "brimlet/brimlet.h"
-#include "platform/record.h"
-#include "platform/types.h"
+#include "platform/base/record.h"
+#include "platform/base/types.h"
 
 #pragma pack(push, 4)
 struct FaxPool {

@@ -10,8 +10,8 @@
 // writer clears the whole 640-byte prefix first, so a field it does not set is 0.
 #pragma once
 
-#include "platform/record.h"
-#include "platform/types.h"
+#include "platform/base/record.h"
+#include "platform/base/types.h"
 
 #pragma pack(push, 2)
 

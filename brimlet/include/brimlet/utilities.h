@@ -4,7 +4,7 @@
 #pragma once
 
 #include "brimlet/brimlet.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 extern "C" {
 

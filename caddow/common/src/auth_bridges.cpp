@@ -10,8 +10,8 @@
 #include "driver_common/printer_config.h"
 #include "driver_common/printer_handle.h"
 #include "driver_common/scoped_library.h"
-#include "platform/spooler.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
+#include "platform/spooler/spooler.h"
 
 namespace driver_common {
 namespace {

@@ -8,7 +8,7 @@
 #include "driver_common/devmode_private.h"
 #include "driver_common/driver_text.h"
 #include "driver_common/paper_tables.h"
-#include "platform/printer_driver.h"
+#include "platform/spooler/printer_driver.h"
 
 namespace driver_common {
 namespace {

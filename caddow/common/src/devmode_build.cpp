@@ -10,8 +10,8 @@
 #include "driver_common/driver_config.h"
 #include "driver_common/paper_names.h"
 #include "driver_common/paper_tables.h"
-#include "platform/unicode.h"
-#include "platform/wide_string.h"
+#include "platform/base/unicode.h"
+#include "platform/base/wide_string.h"
 
 namespace driver_common {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/last_error.h"
-#include "platform/printer_driver.h"
+#include "platform/base/last_error.h"
+#include "platform/spooler/printer_driver.h"
 
 namespace driver_common {
 namespace {

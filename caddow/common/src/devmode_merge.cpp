@@ -8,7 +8,7 @@
 #include "driver_common/devmode_validate.h"
 #include "driver_common/driver_config.h"
 #include "driver_common/paper_tables.h"
-#include "platform/wide_string.h"
+#include "platform/base/wide_string.h"
 
 namespace driver_common {
 namespace {

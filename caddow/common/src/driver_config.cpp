@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_io.h"
-#include "platform/module.h"
-#include "platform/path.h"
-#include "platform/profile.h"
-#include "platform/unicode.h"
-#include "platform/wide_string.h"
+#include "platform/base/path.h"
+#include "platform/base/profile.h"
+#include "platform/base/unicode.h"
+#include "platform/base/wide_string.h"
+#include "platform/kernel/file_io.h"
+#include "platform/kernel/module.h"
 
 namespace driver_common {
 namespace {

@@ -1,7 +1,7 @@
 #include "driver_common/driver_text.h"
 
-#include "platform/unicode.h"
-#include "platform/wide_string.h"
+#include "platform/base/unicode.h"
+#include "platform/base/wide_string.h"
 
 namespace driver_common {
 namespace {

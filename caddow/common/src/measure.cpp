@@ -1,6 +1,6 @@
 #include "driver_common/measure.h"
 
-#include "platform/profile.h"
+#include "platform/base/profile.h"
 
 namespace driver_common {
 

@@ -4,12 +4,12 @@
 
 #include "driver_common/driver_config.h"
 #include "driver_common/printer_handle.h"
-#include "platform/module.h"
-#include "platform/os_version.h"
+#include "platform/base/unicode.h"
+#include "platform/base/wide_string.h"
+#include "platform/kernel/module.h"
 #include "platform/registry.h"
-#include "platform/spooler.h"
-#include "platform/unicode.h"
-#include "platform/wide_string.h"
+#include "platform/shell/os_version.h"
+#include "platform/spooler/spooler.h"
 
 namespace driver_common {
 namespace {

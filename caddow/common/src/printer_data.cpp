@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "driver_common/auth_bridges.h"
-#include "platform/last_error.h"
-#include "platform/memory.h"
+#include "platform/base/last_error.h"
+#include "platform/base/memory.h"
 #include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 namespace driver_common {
 namespace {

@@ -8,10 +8,10 @@
 #include "driver_common/auth_bridges.h"
 #include "driver_common/printer_data.h"
 #include "driver_common/printer_handle.h"
-#include "platform/record.h"
+#include "platform/base/record.h"
+#include "platform/base/unicode.h"
 #include "platform/registry.h"
-#include "platform/spooler.h"
-#include "platform/unicode.h"
+#include "platform/spooler/spooler.h"
 
 namespace driver_common {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "platform/wide_string.h"
+#include "platform/base/wide_string.h"
 
 namespace driver_common {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/printer_driver.h"
+#include "platform/spooler/printer_driver.h"
 #include "settings_test_support.h"
 
 namespace driver_common {

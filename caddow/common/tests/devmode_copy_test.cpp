@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/last_error.h"
-#include "platform/printer_driver.h"
+#include "platform/base/last_error.h"
+#include "platform/spooler/printer_driver.h"
 #include "settings_test_support.h"
 
 namespace driver_common {

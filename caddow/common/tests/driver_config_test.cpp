@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "driver_common/measure.h"
-#include "platform/last_error.h"
-#include "platform/memory.h"
+#include "platform/base/last_error.h"
+#include "platform/base/memory.h"
 #include "settings_test_support.h"
 
 namespace driver_common {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "driver_common/driver_config.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "driver_common/auth_bridges.h"
-#include "platform/record.h"
-#include "platform/unicode.h"
+#include "platform/base/record.h"
+#include "platform/base/unicode.h"
 #include "temp_machine_root.h"
 #include "test_printer.h"
 

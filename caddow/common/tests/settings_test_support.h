@@ -17,7 +17,7 @@
 #include "driver_common/driver_config.h"
 #include "driver_common/driver_text.h"
 #include "driver_common/paper_names.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/last_error.h"
+#include "platform/base/last_error.h"
 #include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 namespace driver_common::test {
 

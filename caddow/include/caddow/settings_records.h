@@ -31,9 +31,9 @@
 #include <cstddef>
 
 #include "pellamy/pellamy.h"
-#include "platform/devmode.h"
-#include "platform/record.h"
-#include "platform/types.h"
+#include "platform/base/record.h"
+#include "platform/base/types.h"
+#include "platform/spooler/devmode.h"
 
 // ---- The user block ----
 

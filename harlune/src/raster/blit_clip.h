@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 #include "raster/gray_bitblt.h"
 #include "raster/raster_types.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 #include "raster/blit_clip.h"
 #include "raster/raster_types.h"
 #include "raster/rop_codes.h"

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune::raster {
 

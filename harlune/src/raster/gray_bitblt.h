@@ -14,7 +14,7 @@
 // addressed by the destination position on the sheet.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 #include "raster/brush_pattern.h"
 #include "raster/raster_types.h"
 

@@ -14,7 +14,7 @@
 
 #include <array>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 #include "raster/halftone_matrix.h"
 
 namespace harlune::raster {

@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune::raster {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 #include "raster/brush_pattern.h"
 
 namespace harlune::raster {

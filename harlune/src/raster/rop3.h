@@ -12,7 +12,7 @@
 
 #include <array>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune::raster {
 

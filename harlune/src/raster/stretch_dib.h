@@ -8,7 +8,7 @@
 
 #include <span>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 #include "raster/raster_types.h"
 #include "raster/stretch_records.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-#include "platform/record.h"
-#include "platform/types.h"
+#include "platform/base/record.h"
+#include "platform/base/types.h"
 #include "raster/raster_types.h"
 
 namespace harlune::raster {

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <span>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace harlune::raster {
 

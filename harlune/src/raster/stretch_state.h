@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 #include "raster/raster_types.h"
 #include "raster/rop3.h"
 #include "raster/stretch_records.h"

@@ -9,7 +9,7 @@
 // the picture let earlier drawing show through.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 #include "raster/rop_codes.h"
 
 namespace harlune::raster {

@@ -7,8 +7,8 @@
 
 #include "entry_points.h"
 #include "export_boundary.h"
-#include "platform/code_page.h"
-#include "platform/unicode.h"
+#include "platform/base/code_page.h"
+#include "platform/base/unicode.h"
 
 extern "C" int QelUTF8ToMBCS(const char* in, int in_length, char** out, int* out_length) {
   return fennor::RunCodec(out, out_length, [&](std::string& result) {

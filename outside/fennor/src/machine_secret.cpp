@@ -20,7 +20,7 @@
 
 #include "crypto.h"
 #include "export_boundary.h"
-#include "platform/machine_root.h"
+#include "platform/base/machine_root.h"
 
 namespace fennor {
 namespace {

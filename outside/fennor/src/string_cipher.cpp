@@ -21,7 +21,7 @@
 #include "export_boundary.h"
 #include "fifteen_bit_text.h"
 #include "machine_secret.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
 
 namespace fennor {
 namespace {

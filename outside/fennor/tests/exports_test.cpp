@@ -7,8 +7,8 @@
 #include <string>
 
 #include "entry_points.h"
-#include "platform/last_error.h"
-#include "platform/module.h"
+#include "platform/base/last_error.h"
+#include "platform/kernel/module.h"
 #include "run_program.h"
 #include "temp_machine_root.h"
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "codec_call.h"
+#include "platform/base/unicode.h"
 #include "run_program.h"
 #include "temp_folder.h"
-#include "platform/unicode.h"
 #include "temp_machine_root.h"
 
 namespace fennor::testing {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/record.h"
+#include "platform/base/record.h"
 
 namespace jaskel {
 

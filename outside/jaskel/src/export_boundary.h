@@ -8,8 +8,8 @@
 
 #include <new>
 
-#include "platform/last_error.h"
-#include "platform/types.h"
+#include "platform/base/last_error.h"
+#include "platform/base/types.h"
 
 namespace jaskel {
 

@@ -1,7 +1,7 @@
 // The ordinal table: callers that bind the encoder by number find its
 // exports here (see platform/module.h).
 #include "export_boundary.h"
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 
 extern "C" {
 

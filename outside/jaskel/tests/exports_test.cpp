@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "jaskel/jaskel.h"
-#include "platform/last_error.h"
-#include "platform/module.h"
+#include "platform/base/last_error.h"
+#include "platform/kernel/module.h"
 #include "run_program.h"
 
 namespace jaskel::testing {

@@ -5,7 +5,7 @@
 #include "bilevel_page.h"
 #include "encode_page.h"
 #include "jaskel/jaskel.h"
-#include "platform/last_error.h"
+#include "platform/base/last_error.h"
 #include "posix_file.h"
 #include "temp_folder.h"
 #include "tiff_readback.h"

@@ -7,8 +7,8 @@
 // GetAuthenticateAPIA/W. The typedefs below are the types those callers bind.
 #pragma once
 
-#include "platform/record.h"
-#include "platform/types.h"
+#include "platform/base/record.h"
+#include "platform/base/types.h"
 
 // The user as the library hands it out. It holds no password: callers that
 // keep one place a password field right behind the wide record.

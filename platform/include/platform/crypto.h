@@ -70,7 +70,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 using HCRYPTPROV = ULONG_PTR;
 using HCRYPTHASH = ULONG_PTR;

@@ -29,7 +29,7 @@
 // and ignored, a class string is accepted and reads back empty.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 using REGSAM = DWORD;
 using LSTATUS = LONG;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/unique_fd.h"
+#include "platform/base/unique_fd.h"
 
 namespace devsim {
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/unique_fd.h"
+#include "platform/base/unique_fd.h"
 
 namespace devsim {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "driver_setup/driver_install.h"
-#include "platform/devmode.h"
-#include "platform/last_error.h"
-#include "platform/module.h"
-#include "platform/printer_driver.h"
-#include "platform/spooler.h"
-#include "platform/spooler_record.h"
+#include "platform/base/last_error.h"
+#include "platform/kernel/module.h"
+#include "platform/spooler/devmode.h"
+#include "platform/spooler/printer_driver.h"
+#include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_record.h"
 
 namespace driver_setup {
 namespace {

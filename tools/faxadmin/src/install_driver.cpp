@@ -6,7 +6,7 @@
 
 #include "commands.h"
 #include "driver_setup/driver_install.h"
-#include "platform/machine_root.h"
+#include "platform/base/machine_root.h"
 
 namespace faxadmin {
 namespace {

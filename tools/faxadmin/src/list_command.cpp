@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "commands.h"
-#include "platform/last_error.h"
-#include "platform/spooler.h"
-#include "platform/unicode.h"
+#include "platform/base/last_error.h"
+#include "platform/base/unicode.h"
+#include "platform/spooler/spooler.h"
 
 namespace faxadmin {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "commands.h"
 #include "driver_setup/fax_queue.h"
-#include "platform/last_error.h"
-#include "platform/spooler.h"
-#include "platform/unicode.h"
+#include "platform/base/last_error.h"
+#include "platform/base/unicode.h"
+#include "platform/spooler/spooler.h"
 
 namespace faxadmin {
 namespace {

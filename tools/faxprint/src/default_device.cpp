@@ -9,10 +9,10 @@
 
 #include "driver_setup/driver_install.h"
 #include "driver_setup/fax_queue.h"
-#include "platform/last_error.h"
-#include "platform/machine_root.h"
-#include "platform/spooler.h"
-#include "platform/unicode.h"
+#include "platform/base/last_error.h"
+#include "platform/base/machine_root.h"
+#include "platform/base/unicode.h"
+#include "platform/spooler/spooler.h"
 
 namespace faxprint {
 namespace {

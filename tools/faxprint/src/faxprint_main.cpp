@@ -11,7 +11,7 @@
 #include "default_device.h"
 #include "document.h"
 #include "options.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
 #include "print_job.h"
 #include "spooler_side.h"
 

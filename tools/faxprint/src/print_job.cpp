@@ -7,12 +7,12 @@
 
 #include "child_program.h"
 #include "options.h"
-#include "platform/devmode.h"
+#include "platform/base/last_error.h"
+#include "platform/base/unicode.h"
 #include "platform/gdi/journal.h"
-#include "platform/last_error.h"
-#include "platform/spooler.h"
-#include "platform/spooler_record.h"
-#include "platform/unicode.h"
+#include "platform/spooler/devmode.h"
+#include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_record.h"
 #include "private_folder.h"
 
 namespace faxprint {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/unicode.h"
 #include "platform/gdi/journal.h"
-#include "platform/unicode.h"
 
 namespace faxprint {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "platform/base/last_error.h"
+#include "platform/base/unicode.h"
 #include "platform/gdi/engine_objects.h"
-#include "platform/last_error.h"
-#include "platform/unicode.h"
 
 namespace faxprint {
 namespace {

@@ -10,14 +10,14 @@
 #include <fstream>
 #include <thread>
 
+#include "caddow/settings_records.h"
 #include "image_pages.h"
 #include "job_sheets.h"
 #include "page_fit.h"
-#include "platform/gdi/journal.h"
-#include "platform/spooler.h"
 #include "pjldump/pjl_parser.h"
+#include "platform/gdi/journal.h"
+#include "platform/spooler/spooler.h"
 #include "run_program.h"
-#include "caddow/settings_records.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
 

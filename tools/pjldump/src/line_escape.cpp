@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "pjldump/pjl_parser.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
 
 namespace pjldump {
 namespace {

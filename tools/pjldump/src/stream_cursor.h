@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/record.h"
+#include "platform/base/record.h"
 
 namespace pjldump::internal {
 

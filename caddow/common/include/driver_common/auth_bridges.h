@@ -13,7 +13,7 @@
 
 #include "caddow/settings_records.h"
 #include "pellamy/pellamy.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace driver_common {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace driver_common {
 

@@ -7,8 +7,8 @@
 // record; callers hand buffers that hold at least that much.
 #pragma once
 
-#include "platform/devmode.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
+#include "platform/spooler/devmode.h"
 
 namespace driver_common {
 

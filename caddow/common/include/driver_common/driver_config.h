@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory.h"
-#include "platform/types.h"
+#include "platform/base/memory.h"
+#include "platform/base/types.h"
 
 namespace driver_common {
 

@@ -9,7 +9,7 @@
 
 #include <span>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace driver_common {
 

@@ -2,7 +2,7 @@
 // defaults: Letter and inch units in the US system, A4 and millimetres else.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace driver_common {
 

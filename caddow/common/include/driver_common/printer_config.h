@@ -5,7 +5,7 @@
 // value of the wrong type or size counts as missing.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace driver_common {
 

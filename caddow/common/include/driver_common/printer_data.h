@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "caddow/settings_records.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace driver_common {
 

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "platform/spooler.h"
-#include "platform/spooler_record.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
+#include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_record.h"
 
 namespace driver_common {
 

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "platform/module.h"
-#include "platform/types.h"
+#include "platform/base/types.h"
+#include "platform/kernel/module.h"
 
 namespace driver_common {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "pellamy/pellamy.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 

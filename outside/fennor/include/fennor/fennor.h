@@ -63,7 +63,7 @@
 //    14 ASCII digits fails with FENNOR_ERROR.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 inline constexpr int FENNOR_SUCCESS = 0;
 inline constexpr int FENNOR_ERROR_ALLOCATE_FAILURE = 1;

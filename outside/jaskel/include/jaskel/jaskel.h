@@ -38,8 +38,8 @@
 // (2 to 10, in the order below) in the library's ordinal table.
 #pragma once
 
-#include "platform/record.h"
-#include "platform/types.h"
+#include "platform/base/record.h"
+#include "platform/base/types.h"
 
 extern "C" {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/record.h"
+#include "platform/base/record.h"
 
 namespace jaskel::testing {
 

@@ -4,9 +4,9 @@
 // engine casts each DRVFN.pfn back to the matching type.
 #pragma once
 
-#include "platform/devmode.h"
 #include "platform/gdi/ddi_device.h"
 #include "platform/gdi/ddi_objects.h"
+#include "platform/spooler/devmode.h"
 
 // Exported by name.
 using PFN_DrvEnableDriver = BOOL (*)(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);

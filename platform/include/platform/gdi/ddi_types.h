@@ -9,8 +9,8 @@
 
 #include <cstddef>
 
-#include "platform/record.h"
-#include "platform/types.h"
+#include "platform/base/record.h"
+#include "platform/base/types.h"
 
 using FLONG = ULONG;
 using PFLONG = FLONG*;

@@ -1,0 +1,21 @@
+# Fails when FILE, or a library it loads at load time, matches FORBIDDEN.
+#   cmake -DFILE=<library> -DFORBIDDEN=<regex> -P CheckLinkedLibraries.cmake
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(COMMAND ldd ${FILE} OUTPUT_VARIABLE linked RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ldd ${FILE} failed (${status})")
+endif()
+string(REPLACE "\n" ";" lines "${linked}")
+set(bad "")
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" line)
+  string(REGEX REPLACE " .*" "" library "${line}")
+  if(library MATCHES "${FORBIDDEN}")
+    list(APPEND bad ${library})
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "${FILE} pulls in ${bad}")
+endif()
+message(STATUS "${FILE}: nothing matches ${FORBIDDEN}")
