@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "brimlet/fax_block.h"
 #include "own_module.h"
 #include "page_encoder.h"
 #include "page_exchange.h"
@@ -317,6 +318,36 @@ TEST_F(PageExchangeTest, ASecondInitializeKeepsTheOpenJob) {
   EXPECT_EQ(job.Pages().size(), 2u) << "the callback of the first call stays";
   EXPECT_EQ(LinesEqualTo(job, "@PJL ENTER LANGUAGE = GDIF"), 1);
   EXPECT_EQ(pjldump::FindSetValues(job, "DIGEST").size(), 1u);
+}
+
+// The send dialog's block, built through its exports, stored by the driver and
+// read back from the job stream: dial letters, a company with a comma and a
+// multi-line comment arrive as the device reads them.
+TEST_F(PageExchangeTest, TheSendDialogsBlockReachesTheDeviceAsTyped) {
+  __TAG_ADDRESSTABLE typed[2] = {};
+  std::u16string_view(u"0123/P456").copy(typed[0].Address, 50);
+  std::u16string_view(u"Smith, Jones & Co").copy(typed[0].Company, 50);
+  std::u16string_view(u"Ann").copy(typed[0].Name, 30);
+  std::u16string_view(u"0789/T/D1").copy(typed[1].Address, 50);
+  auto block = [&](FaxPool* pool) {
+    DWORD total = SetPjlCmdFAX(pool, 0, 0, TRUE, 3, u"Hello", u"first line\r\nsecond line");
+    LONG index = 0;
+    return total + SetPjlCmdFAXParam(pool, FAXPARAM_FAX, typed, 2, &index, FAXPARAM_FIRST_CALL | FAXPARAM_LAST_CALL,
+                                     TRUE);
+  };
+  FaxPool pool{};
+  ASSERT_TRUE(CreatePjlCmdFAXBuffer(&pool, block(&pool)));
+  block(&pool);
+
+  Open();
+  ASSERT_TRUE(SetPjlFaxCmd(pool.lpData, pool.used));
+  FreePjlCmdFAXBuffer(&pool);
+  Send(PageRecordBuilder(AsymmetricBitmap(64, 16)).Build());
+  TerminateImage(nullptr);
+  auto job = Parse();
+  EXPECT_EQ(pjldump::FindSetValues(job, "FAXNUMBER"),
+            std::vector<std::string>{"0123/P456:Smith  Jones & Co/Ann,0789/T/D1"});
+  EXPECT_EQ(pjldump::FindSetValues(job, "COVERCOMMENT"), std::vector<std::string>{"first line second line"});
 }
 
 class DigestTest : public PageExchangeTest {
