@@ -66,9 +66,11 @@ extern "C" BOOL WINAPI GetDigestA2(LPSTR out, DWORD size, DWORD data_length) {
         static_cast<int>(password.size()));
   bool made = result == FENNOR_SUCCESS && text && text_length >= 0;
   if (made) {
+    // Up to `size` characters and always the terminator behind them: the
+    // callers' buffers hold one character more than the size they pass.
     DWORD copied = std::min<DWORD>(size, static_cast<DWORD>(text_length));
     std::memcpy(out, text, copied);
-    if (copied < size) out[copied] = 0;
+    out[copied] = 0;
   }
   if (text) release(text);
   return made ? TRUE : FALSE;
@@ -79,10 +81,8 @@ extern "C" BOOL WINAPI GetDigest2(LPWSTR out, DWORD size, DWORD data_length) {
   char digest[65] = {};
   BOOL made = GetDigestA2(digest, 64, data_length);
   std::u16string wide = platform::AnsiToWide(digest).value_or(std::u16string());
-  std::size_t n = std::min<std::size_t>(wide.size(), size > 0 ? size - 1 : 0);
-  if (size > 0) {
-    wide.copy(out, n);
-    out[n] = 0;
-  }
+  // The same cut as the DIGEST line's: up to `size` characters, then the terminator.
+  std::size_t n = wide.copy(out, size);
+  out[n] = 0;
   return made;
 }

@@ -376,6 +376,40 @@ TEST_F(DigestTest, TheDigestLineAndTheReturnedDigestAgree) {
   EXPECT_EQ(pjldump::FindSetValues(job, "DIGEST"), std::vector<std::string>{expected});
 }
 
+TEST_F(DigestTest, ADigestThatFillsItsBufferIsTheSameInTheLineAndTheReturn) {
+  PlaceLibrary(true, BRIMLET_TEST_CODEC_64);
+  Open();
+  const DWORD size = Send(PageRecordBuilder(AsymmetricBitmap(64, 16)).Password(u"secret").Build());
+  WCHAR digest[65];
+  std::fill(std::begin(digest), std::end(digest), u'k');
+  ASSERT_TRUE(TerminateImage(digest));
+  std::string expected = "d:secret:" + std::to_string(size);
+  expected.resize(64, '.');
+  EXPECT_EQ(platform::Utf16ToUtf8(platform::WideView(digest)), expected);
+  EXPECT_EQ(pjldump::FindSetValues(Parse(), "DIGEST"), std::vector<std::string>{expected});
+}
+
+// Both forms copy at most `size` characters and always put a terminator behind them.
+TEST_F(DigestTest, TheDigestIsCutToTheSizeAndTerminated) {
+  PlaceLibrary(true, BRIMLET_TEST_CODEC_64);
+  std::string full = "d::100";
+  full.resize(64, '.');
+  static constexpr DWORD kSizes[] = {64, 63, 10, 1, 0};
+  for (DWORD size : kSizes) {
+    SCOPED_TRACE(size);
+    char ansi[72];
+    std::fill(std::begin(ansi), std::end(ansi), 'k');
+    ansi[71] = '\0';
+    ASSERT_TRUE(GetDigestA2(ansi, size, 100));
+    EXPECT_EQ(std::string(ansi), full.substr(0, size));
+    WCHAR wide[72];
+    std::fill(std::begin(wide), std::end(wide), u'k');
+    wide[71] = u'\0';
+    ASSERT_TRUE(GetDigest2(wide, size, 100));
+    EXPECT_EQ(platform::Utf16ToUtf8(platform::WideView(wide)), full.substr(0, size));
+  }
+}
+
 TEST_F(DigestTest, TheRealCodecGivesAKeyedHexDigest) {
   PlaceLibrary(true, BRIMLET_REAL_CODEC);
   const Bitmap page = AsymmetricBitmap(64, 16);
