@@ -3,6 +3,7 @@
 // first fax page and the digest TerminateImage returns are the same value.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "brimlet/brimlet.h"
@@ -12,6 +13,7 @@
 #include "platform/code_page.h"
 #include "platform/format.h"
 #include "platform/module.h"
+#include "secret_wipe.h"
 
 namespace {
 
@@ -23,15 +25,27 @@ struct CodecLibrary {
   }
 };
 
-// The ANSI password of the open job, at most 63 bytes.
-std::string JobPasswordAnsi() {
-  const brimlet::PjlCommandRecord* record = brimlet::CurrentPjlRecord();
-  if (!record) return {};
-  std::u16string_view password(record->cUserPassword, platform::WideLength(record->cUserPassword));
-  std::string ansi = platform::WideToAnsi(password).value_or(std::string());
-  ansi.resize(platform::FitAnsiPrefix(ansi, 63));
-  return ansi;
-}
+// The ANSI password of the open job, at most 63 bytes, wiped when it goes.
+class JobPasswordAnsi {
+ public:
+  JobPasswordAnsi() {
+    const brimlet::PjlCommandRecord* record = brimlet::CurrentPjlRecord();
+    if (!record) return;
+    std::u16string_view password(record->cUserPassword, platform::WideLength(record->cUserPassword));
+    std::optional<std::string> converted = platform::WideToAnsi(password);
+    if (!converted) return;
+    text_.assign(*converted, 0, platform::FitAnsiPrefix(*converted, 63));
+    brimlet::WipeText(*converted);
+  }
+  ~JobPasswordAnsi() { brimlet::WipeText(text_); }
+  JobPasswordAnsi(const JobPasswordAnsi&) = delete;
+  JobPasswordAnsi& operator=(const JobPasswordAnsi&) = delete;
+
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
 
 }  // namespace
 
@@ -41,7 +55,8 @@ extern "C" BOOL WINAPI GetDigestA2(LPSTR out, DWORD size, DWORD data_length) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string password = JobPasswordAnsi();
+  const JobPasswordAnsi job_password;
+  const std::string& password = job_password.text();
   std::string key = platform::FormatAnsi("%d", static_cast<LONG>(data_length));
 
   CodecLibrary codec;
