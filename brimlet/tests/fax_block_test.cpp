@@ -97,6 +97,29 @@ TEST(FaxBlock, SubjectAndCommentAreCutAndKeptOnOneLine) {
   EXPECT_TRUE(text.ends_with("\r\n"));
 }
 
+TEST(FaxBlock, EveryLineBreakOfTheCommentBecomesOneBlank) {
+  struct Case {
+    std::u16string_view comment;
+    const char* expected;
+  };
+  static constexpr Case kCases[] = {
+      {u"a\r\nb", "a b"},
+      {u"a\nb", "a b"},
+      {u"a\rb", "a b"},
+      {u"a\r\r\nb", "a  b"},
+      {u"a\r\n\r\nb", "a  b"},
+      {u"a\u0085b", "a b"},
+      {u"a\u2028b\u2029c", "a b c"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.expected);
+    const std::u16string comment(c.comment);
+    const std::string text =
+        TwoPasses([&](FaxPool* pool) { return SetPjlCmdFAX(pool, 0, 0, TRUE, 1, u"s", comment.c_str()); });
+    EXPECT_TRUE(text.ends_with("@PJL SET COVERCOMMENT = " + std::string(c.expected) + "\r\n")) << text;
+  }
+}
+
 TEST(FaxBlock, DestinationLines) {
   struct Case {
     const char* name;
