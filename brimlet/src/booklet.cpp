@@ -14,6 +14,7 @@
 #include "page_temp_files.h"
 #include "pjl_record.h"
 #include "platform/kernel/file_io.h"
+#include "secret_wipe.h"
 
 namespace brimlet {
 namespace {
@@ -161,8 +162,13 @@ bool StoreBookletPage(IniJob& job, std::span<const BYTE> rows) {
   ClosePageFile(made->handle);
   if (written) {
     try {
-      job.booklet_pages.push_front(
-          BookletPage{job.total_pages, job.page_size, made->path, job.page.Info, job.page.Header});
+      // Filled in place: a temporary would be one more copy of the password to wipe.
+      BookletPage& stored = job.booklet_pages.emplace_front();
+      stored.page_number = job.total_pages;
+      stored.page_size = job.page_size;
+      stored.info = job.page.Info;
+      stored.header = job.page.Header;
+      stored.path = made->path;
       return true;
     } catch (const std::bad_alloc&) {
       BkLog(u"//XChgImage End(FALSE)(0x%08x) BookFileList Not kMemAlloc\n", DWORD{ERROR_NOT_ENOUGH_MEMORY});
@@ -197,7 +203,10 @@ DWORD BookletSend(IniJob& job, DWORD total_pages) {
 }
 
 void DeleteBookletPages(BookletPageList& pages) {
-  for (const BookletPage& page : pages) DeleteFileW(page.path.c_str());
+  for (BookletPage& page : pages) {
+    DeleteFileW(page.path.c_str());
+    WipePassword(page.header);
+  }
   pages.clear();
 }
 

@@ -3,6 +3,7 @@
 // first fax page and the digest TerminateImage returns are the same value.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "brimlet/brimlet.h"
@@ -12,6 +13,7 @@
 #include "platform/base/code_page.h"
 #include "platform/base/format.h"
 #include "platform/kernel/module.h"
+#include "secret_wipe.h"
 
 namespace {
 
@@ -23,15 +25,27 @@ struct CodecLibrary {
   }
 };
 
-// The ANSI password of the open job, at most 63 bytes.
-std::string JobPasswordAnsi() {
-  const brimlet::PjlCommandRecord* record = brimlet::CurrentPjlRecord();
-  if (!record) return {};
-  std::u16string_view password(record->cUserPassword, platform::WideLength(record->cUserPassword));
-  std::string ansi = platform::WideToAnsi(password).value_or(std::string());
-  ansi.resize(platform::FitAnsiPrefix(ansi, 63));
-  return ansi;
-}
+// The ANSI password of the open job, at most 63 bytes, wiped when it goes.
+class JobPasswordAnsi {
+ public:
+  JobPasswordAnsi() {
+    const brimlet::PjlCommandRecord* record = brimlet::CurrentPjlRecord();
+    if (!record) return;
+    std::u16string_view password(record->cUserPassword, platform::WideLength(record->cUserPassword));
+    std::optional<std::string> converted = platform::WideToAnsi(password);
+    if (!converted) return;
+    text_.assign(*converted, 0, platform::FitAnsiPrefix(*converted, 63));
+    brimlet::WipeText(*converted);
+  }
+  ~JobPasswordAnsi() { brimlet::WipeText(text_); }
+  JobPasswordAnsi(const JobPasswordAnsi&) = delete;
+  JobPasswordAnsi& operator=(const JobPasswordAnsi&) = delete;
+
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
 
 }  // namespace
 
@@ -41,7 +55,8 @@ extern "C" BOOL WINAPI GetDigestA2(LPSTR out, DWORD size, DWORD data_length) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string password = JobPasswordAnsi();
+  const JobPasswordAnsi job_password;
+  const std::string& password = job_password.text();
   std::string key = platform::FormatAnsi("%d", static_cast<LONG>(data_length));
 
   CodecLibrary codec;
@@ -66,9 +81,11 @@ extern "C" BOOL WINAPI GetDigestA2(LPSTR out, DWORD size, DWORD data_length) {
         static_cast<int>(password.size()));
   bool made = result == FENNOR_SUCCESS && text && text_length >= 0;
   if (made) {
+    // Up to `size` characters and always the terminator behind them: the
+    // callers' buffers hold one character more than the size they pass.
     DWORD copied = std::min<DWORD>(size, static_cast<DWORD>(text_length));
     std::memcpy(out, text, copied);
-    if (copied < size) out[copied] = 0;
+    out[copied] = 0;
   }
   if (text) release(text);
   return made ? TRUE : FALSE;
@@ -79,10 +96,8 @@ extern "C" BOOL WINAPI GetDigest2(LPWSTR out, DWORD size, DWORD data_length) {
   char digest[65] = {};
   BOOL made = GetDigestA2(digest, 64, data_length);
   std::u16string wide = platform::AnsiToWide(digest).value_or(std::u16string());
-  std::size_t n = std::min<std::size_t>(wide.size(), size > 0 ? size - 1 : 0);
-  if (size > 0) {
-    wide.copy(out, n);
-    out[n] = 0;
-  }
+  // The same cut as the DIGEST line's: up to `size` characters, then the terminator.
+  std::size_t n = wide.copy(out, size);
+  out[n] = 0;
   return made;
 }

@@ -61,13 +61,23 @@ std::u16string LineText(LPCWSTR text, std::size_t max_chars) {
   return value;
 }
 
-// A value inside a destination line: control characters and the line's own
-// separators (',' between entries, ':' and '/' around company and name) become
-// blanks, so no value can add an entry or a field.
-std::u16string DestinationText(std::u16string_view text) {
+// A typed entry is "address:company/name", and the device reads it from left
+// to right: the address runs to the first ':' (so an address cannot pose as a
+// mail line's "CC:" either), the company from there to the first '/', the name
+// to the ',' that ends the entry. So each field loses only the characters that
+// would end it early; everything else the send dialog lets through stays, such
+// as the "/P" dial letters of a fax number or a ':' in a company's name.
+constexpr std::u16string_view kAddressEnds = u",:";
+constexpr std::u16string_view kCompanyEnds = u",/";
+constexpr std::u16string_view kNameEnds = u",";
+
+// A value inside a destination line: control characters and the characters
+// that would end the value's field become blanks, so no value can add an
+// entry or a field.
+std::u16string DestinationText(std::u16string_view text, std::u16string_view field_ends) {
   std::u16string value = PjlLineValue(text);
   for (char16_t& c : value) {
-    if (c == u',' || c == u':' || c == u'/') c = u' ';
+    if (field_ends.find(c) != std::u16string_view::npos) c = u' ';
   }
   return value;
 }
@@ -84,9 +94,9 @@ std::u16string_view RecordId(const __TAG_ADDRESSTABLE& record) {
 
 std::u16string EntryText(int type, const __TAG_ADDRESSTABLE& record, BOOL names) {
   if (type >= FAXPARAM_FAX && type <= FAXPARAM_BCC) {
-    std::u16string text = DestinationText(FieldText(record.Address));
-    const std::u16string company = DestinationText(FieldText(record.Company));
-    const std::u16string name = DestinationText(FieldText(record.Name));
+    std::u16string text = DestinationText(FieldText(record.Address), kAddressEnds);
+    const std::u16string company = DestinationText(FieldText(record.Company), kCompanyEnds);
+    const std::u16string name = DestinationText(FieldText(record.Name), kNameEnds);
     if (names && (!company.empty() || !name.empty())) text += platform::FormatWide(u":%s/%s", company, name);
     return text;
   }

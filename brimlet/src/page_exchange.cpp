@@ -17,6 +17,7 @@
 #include "pjl_record.h"
 #include "pjl_tables.h"
 #include "platform/kernel/file_io.h"
+#include "secret_wipe.h"
 
 namespace brimlet {
 namespace {
@@ -40,6 +41,8 @@ void TerminateImageSub(IniJob& job) {
 void FreeRecords() {
   if (!g_pBkImgXChg) return;
   if (g_pBkImgXChg->port) {
+    // The job's copy of the last page holds the job password.
+    if (IniJob* job = g_pBkImgXChg->port->job) WipePassword(job->page.Header);
     delete g_pBkImgXChg->port->job;
     delete g_pBkImgXChg->port;
   }
@@ -226,9 +229,17 @@ void DiscardFailedPage(IniJob& job) {
   if (job.page.Info.DevId != PI_DEVID_TIF) DiscardPageFile(job.tiff_file, job.tiff_path);
 }
 
-DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
+// A page record's prefix copied off the caller's buffer; the password in it
+// is wiped when the copy goes.
+struct PrefixCopy {
   PageRecordPrefix page;
-  std::memcpy(&page, record, sizeof(page));
+  explicit PrefixCopy(const BYTE* record) { std::memcpy(&page, record, sizeof(page)); }
+  ~PrefixCopy() { WipePassword(page.Header); }
+};
+
+DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
+  const PrefixCopy copy(record);
+  const PageRecordPrefix& page = copy.page;
   if (!IsConsistentRecord(page, length)) {
     BkLog(u"//XChgImage End(FALSE) page record lengths do not agree (length=%u)\n", length);
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "brimlet/utilities.h"
+#include "secret_wipe.h"
 
 namespace brimlet {
 namespace {
@@ -125,7 +126,7 @@ extern "C" void WINAPI EndPjlCmd() {
   kMemFree(reinterpret_cast<LPVOID*>(&record->spool_data));
   FreeFaxBlock(record->fax_block);
   // The password of the job goes with the record; clear it before the memory is reused.
-  std::memset(record->cUserPassword, 0, sizeof(record->cUserPassword));
+  WipeBytes(record->cUserPassword, sizeof(record->cUserPassword));
   delete record;
   g_pBkPjlCmd = nullptr;
 }

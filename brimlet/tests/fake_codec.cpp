@@ -1,6 +1,7 @@
 // A stand-in password codec for the digest tests: its "digest" shows what it
 // was given, so a test can tell that the job's password and the first page's
-// length reached it.
+// length reached it. Built with FAKE_CODEC_DIGEST_CHARS, it pads the text with
+// '.' to that many characters, so that a digest can fill its buffer exactly.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,9 @@ extern "C" __attribute__((visibility("default"))) int QelPasswordEncryptWithStri
                                                                                   int key_length, char** out,
                                                                                   int* out_length) {
   std::string text = "d:" + std::string(password, password_length) + ":" + std::string(key, key_length);
+#ifdef FAKE_CODEC_DIGEST_CHARS
+  if (text.size() < FAKE_CODEC_DIGEST_CHARS) text.resize(FAKE_CODEC_DIGEST_CHARS, '.');
+#endif
   *out = static_cast<char*>(std::malloc(text.size() + 1));
   if (!*out) return 1;
   std::memcpy(*out, text.c_str(), text.size() + 1);

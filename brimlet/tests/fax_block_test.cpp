@@ -97,6 +97,29 @@ TEST(FaxBlock, SubjectAndCommentAreCutAndKeptOnOneLine) {
   EXPECT_TRUE(text.ends_with("\r\n"));
 }
 
+TEST(FaxBlock, EveryLineBreakOfTheCommentBecomesOneBlank) {
+  struct Case {
+    std::u16string_view comment;
+    const char* expected;
+  };
+  static constexpr Case kCases[] = {
+      {u"a\r\nb", "a b"},
+      {u"a\nb", "a b"},
+      {u"a\rb", "a b"},
+      {u"a\r\r\nb", "a  b"},
+      {u"a\r\n\r\nb", "a  b"},
+      {u"a\u0085b", "a b"},
+      {u"a\u2028b\u2029c", "a b c"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.expected);
+    const std::u16string comment(c.comment);
+    const std::string text =
+        TwoPasses([&](FaxPool* pool) { return SetPjlCmdFAX(pool, 0, 0, TRUE, 1, u"s", comment.c_str()); });
+    EXPECT_TRUE(text.ends_with("@PJL SET COVERCOMMENT = " + std::string(c.expected) + "\r\n")) << text;
+  }
+}
+
 TEST(FaxBlock, DestinationLines) {
   struct Case {
     const char* name;
@@ -142,7 +165,7 @@ TEST(FaxBlock, DestinationLines) {
          LONG i = 0;
          return SetPjlCmdFAXParam(p, FAXPARAM_FAX, hostile, 1, &i, 5, TRUE);
        },
-       "@PJL SET FAXNUMBER=01 23 4 5  :Co rp/N a me\r\n"},
+       "@PJL SET FAXNUMBER=01 23 4/5  :Co rp/N:a/me\r\n"},
       {"a group's full member list, then a comma",
        [&](FaxPool* p) {
          LONG i = 0;
@@ -159,6 +182,37 @@ TEST(FaxBlock, DestinationLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TwoPasses(c.calls), c.expected);
+  }
+}
+
+// Each field of a typed entry keeps what the send dialog accepts in it and
+// loses only what would end the field early (',' everywhere, ':' in the
+// address, '/' in the company); control characters become blanks.
+TEST(FaxBlock, DestinationFieldsKeepWhatTheDialogAccepts) {
+  struct Case {
+    int type;
+    std::u16string_view address, company, name;
+    const char* expected;
+  };
+  static constexpr Case kCases[] = {
+      {FAXPARAM_FAX, u"0123/P456", u"", u"", "@PJL SET FAXNUMBER=0123/P456"},
+      {FAXPARAM_FAX, u"0-1#2*3!4/D5/F/N/S/T/X/d/f/n/p/s/t/x", u"", u"",
+       "@PJL SET FAXNUMBER=0-1#2*3!4/D5/F/N/S/T/X/d/f/n/p/s/t/x"},
+      {FAXPARAM_FAX, u"0123/P456", u"Smith, Jones & Co", u"Ann", "@PJL SET FAXNUMBER=0123/P456:Smith  Jones & Co/Ann"},
+      {FAXPARAM_FAX, u"0123", u"AC/DC: Sales", u"Lee, J/K: Jr", "@PJL SET FAXNUMBER=0123:AC DC: Sales/Lee  J/K: Jr"},
+      {FAXPARAM_FAX, u"0123", u"Co\tName\x7f", u"A\u2028B", "@PJL SET FAXNUMBER=0123:Co Name /A B"},
+      {FAXPARAM_TO, u"a,b:c/d@x", u"", u"", "@PJL SET MAILADDRESS=TO:a b c/d@x"},
+      {FAXPARAM_CC, u"CC:x@y", u"", u"", "@PJL SET MAILADDRESS=CC:CC x@y"},
+      {FAXPARAM_BCC, u"o'n \"q\"+$%&=?^`~{}|!@x", u"", u"", "@PJL SET MAILADDRESS=BCC:o'n \"q\"+$%&=?^`~{}|!@x"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.expected);
+    const __TAG_ADDRESSTABLE record[] = {Entry(c.address, c.company, c.name)};
+    const std::string text = TwoPasses([&](FaxPool* pool) {
+      LONG index = 0;
+      return SetPjlCmdFAXParam(pool, c.type, record, 1, &index, FAXPARAM_FIRST_CALL | FAXPARAM_LAST_CALL, TRUE);
+    });
+    EXPECT_EQ(text, std::string(c.expected) + "\r\n");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "brimlet/fax_block.h"
 #include "own_module.h"
 #include "page_encoder.h"
 #include "page_exchange.h"
@@ -319,6 +320,36 @@ TEST_F(PageExchangeTest, ASecondInitializeKeepsTheOpenJob) {
   EXPECT_EQ(pjldump::FindSetValues(job, "DIGEST").size(), 1u);
 }
 
+// The send dialog's block, built through its exports, stored by the driver and
+// read back from the job stream: dial letters, a company with a comma and a
+// multi-line comment arrive as the device reads them.
+TEST_F(PageExchangeTest, TheSendDialogsBlockReachesTheDeviceAsTyped) {
+  __TAG_ADDRESSTABLE typed[2] = {};
+  std::u16string_view(u"0123/P456").copy(typed[0].Address, 50);
+  std::u16string_view(u"Smith, Jones & Co").copy(typed[0].Company, 50);
+  std::u16string_view(u"Ann").copy(typed[0].Name, 30);
+  std::u16string_view(u"0789/T/D1").copy(typed[1].Address, 50);
+  auto block = [&](FaxPool* pool) {
+    DWORD total = SetPjlCmdFAX(pool, 0, 0, TRUE, 3, u"Hello", u"first line\r\nsecond line");
+    LONG index = 0;
+    return total + SetPjlCmdFAXParam(pool, FAXPARAM_FAX, typed, 2, &index, FAXPARAM_FIRST_CALL | FAXPARAM_LAST_CALL,
+                                     TRUE);
+  };
+  FaxPool pool{};
+  ASSERT_TRUE(CreatePjlCmdFAXBuffer(&pool, block(&pool)));
+  block(&pool);
+
+  Open();
+  ASSERT_TRUE(SetPjlFaxCmd(pool.lpData, pool.used));
+  FreePjlCmdFAXBuffer(&pool);
+  Send(PageRecordBuilder(AsymmetricBitmap(64, 16)).Build());
+  TerminateImage(nullptr);
+  auto job = Parse();
+  EXPECT_EQ(pjldump::FindSetValues(job, "FAXNUMBER"),
+            std::vector<std::string>{"0123/P456:Smith  Jones & Co/Ann,0789/T/D1"});
+  EXPECT_EQ(pjldump::FindSetValues(job, "COVERCOMMENT"), std::vector<std::string>{"first line second line"});
+}
+
 class DigestTest : public PageExchangeTest {
  protected:
   // Puts the library "into" a folder of the test's own, optionally beside the test codec.
@@ -343,6 +374,40 @@ TEST_F(DigestTest, TheDigestLineAndTheReturnedDigestAgree) {
   EXPECT_EQ(platform::Utf16ToUtf8(digest), expected);
   auto job = Parse();
   EXPECT_EQ(pjldump::FindSetValues(job, "DIGEST"), std::vector<std::string>{expected});
+}
+
+TEST_F(DigestTest, ADigestThatFillsItsBufferIsTheSameInTheLineAndTheReturn) {
+  PlaceLibrary(true, BRIMLET_TEST_CODEC_64);
+  Open();
+  const DWORD size = Send(PageRecordBuilder(AsymmetricBitmap(64, 16)).Password(u"secret").Build());
+  WCHAR digest[65];
+  std::fill(std::begin(digest), std::end(digest), u'k');
+  ASSERT_TRUE(TerminateImage(digest));
+  std::string expected = "d:secret:" + std::to_string(size);
+  expected.resize(64, '.');
+  EXPECT_EQ(platform::Utf16ToUtf8(platform::WideView(digest)), expected);
+  EXPECT_EQ(pjldump::FindSetValues(Parse(), "DIGEST"), std::vector<std::string>{expected});
+}
+
+// Both forms copy at most `size` characters and always put a terminator behind them.
+TEST_F(DigestTest, TheDigestIsCutToTheSizeAndTerminated) {
+  PlaceLibrary(true, BRIMLET_TEST_CODEC_64);
+  std::string full = "d::100";
+  full.resize(64, '.');
+  static constexpr DWORD kSizes[] = {64, 63, 10, 1, 0};
+  for (DWORD size : kSizes) {
+    SCOPED_TRACE(size);
+    char ansi[72];
+    std::fill(std::begin(ansi), std::end(ansi), 'k');
+    ansi[71] = '\0';
+    ASSERT_TRUE(GetDigestA2(ansi, size, 100));
+    EXPECT_EQ(std::string(ansi), full.substr(0, size));
+    WCHAR wide[72];
+    std::fill(std::begin(wide), std::end(wide), u'k');
+    wide[71] = u'\0';
+    ASSERT_TRUE(GetDigest2(wide, size, 100));
+    EXPECT_EQ(platform::Utf16ToUtf8(platform::WideView(wide)), full.substr(0, size));
+  }
 }
 
 TEST_F(DigestTest, TheRealCodecGivesAKeyedHexDigest) {

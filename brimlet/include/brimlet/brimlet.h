@@ -66,10 +66,12 @@ BRIMLET_API int WINAPIV CalcPri(LPCWSTR format, ...);
 
 // ---- The job digest ----
 
-// The digest over `data_length` in `out` (at most `size` characters). FALSE
-// with the buffer untouched when the length is below 2; FALSE with an empty
-// text when no digest could be made, so no stale digest is ever read.
+// The digest over `data_length` in `out`: at most `size` characters and a
+// terminator, so `out` holds `size` + 1 characters (the job's 64 and 65).
+// FALSE with the buffer untouched when the length is below 2; FALSE with an
+// empty text when no digest could be made, so no stale digest is ever read.
 BRIMLET_API BOOL WINAPI GetDigest2(LPWSTR out, DWORD size, DWORD data_length);
-// The same in ANSI; FALSE when the password codec is missing or fails.
+// The same in ANSI, `out` again holding `size` + 1 bytes; FALSE (the buffer
+// as it was) when the password codec is missing or fails.
 BRIMLET_API BOOL WINAPI GetDigestA2(LPSTR out, DWORD size, DWORD data_length);
 }
