@@ -12,6 +12,7 @@
 #include "driver_common/paper_names.h"
 #include "driver_common/printer_data.h"
 #include "driver_common/printer_handle.h"
+#include "module_state.h"
 #include "platform/base/last_error.h"
 #include "platform/base/memory.h"
 #include "platform/spooler/printer_driver.h"
@@ -73,6 +74,10 @@ CADDOW_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, PWSTR /*pDeviceName*/
       (pDevMode->dmSize < sizeof(DEVMODEW) || pDevMode->dmDriverExtra < kDriverExtraSize)) {
     return driver_common::kCapabilityUnknown;
   }
+  // The queue's names are kept and the paper names loaded before a DEVMODE
+  // is rebuilt: a DEVMODE rebuilt from the queue's settings takes the
+  // queue's paper only once the paper names are there.
+  caddow::KeepQueueNames(hPrinter);
   driver_common::LoadPaperNames();
   if (pDevMode == nullptr) return driver_common::AnswerDeviceCapability(iDevCap, pvOutput, nullptr);
   DRVDEVMODE devmode;

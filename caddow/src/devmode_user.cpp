@@ -47,9 +47,14 @@ BOOL RefreshDevModeUser(LPCWSTR printer_name, DRVDEVMODE& devmode) {
     driver_common::WipeText(registered_password);
     return FALSE;
   }
-  block.User = registered;
-  driver_common::SealPasswordField(new_name, new_password, block.Password);
+  // The registered user replaces the block's only with their password
+  // sealed: one that cannot be kept leaves the block as it was.
+  WCHAR sealed[driver_common::kPasswordFieldUnits];
+  BOOL kept = driver_common::SealPasswordField(new_name, new_password, sealed);
   driver_common::WipeText(registered_password);
+  if (!kept) return FALSE;
+  block.User = registered;
+  std::copy(std::begin(sealed), std::end(sealed), std::begin(block.Password));
   return TRUE;
 }
 

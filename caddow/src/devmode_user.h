@@ -9,7 +9,9 @@ namespace caddow {
 
 // Brings the DEVMODE's user block in line with the queue: the registered
 // user of the queue's port, else the authentication library's user; a queue
-// the library does not support keeps no user. TRUE when the block changed.
+// the library does not support keeps no user. TRUE when the block changed;
+// FALSE with the seal's last error (and the block as it was) when the
+// registered user's password cannot be kept in the block.
 BOOL RefreshDevModeUser(LPCWSTR printer_name, DRVDEVMODE& devmode);
 
 // Direction 1 (opening the document sheet): the given settings take the

@@ -1,5 +1,10 @@
 #include "module_state.h"
 
+#include <mutex>
+
+#include "driver_common/printer_handle.h"
+#include "platform/base/unicode.h"
+
 namespace caddow {
 namespace {
 
@@ -7,7 +12,30 @@ HMODULE g_module = nullptr;
 CRITICAL_SECTION g_lock;
 bool g_lock_ready = false;
 
+std::mutex g_names_guard;
+QueueNames g_names;
+
+std::u16string NameText(LPCWSTR text) { return std::u16string(platform::WideView(text)); }
+
 }  // namespace
+
+bool KeepQueueNames(HANDLE printer) {
+  QueueNames names;
+  auto info = driver_common::ReadPrinterInfo2(printer);
+  if (info) {
+    names.driver = NameText(info->info().pDriverName);
+    names.port = NameText(info->info().pPortName);
+    names.printer = NameText(info->info().pPrinterName);
+  }
+  std::lock_guard<std::mutex> hold(g_names_guard);
+  g_names = std::move(names);
+  return info.has_value();
+}
+
+QueueNames KeptQueueNames() {
+  std::lock_guard<std::mutex> hold(g_names_guard);
+  return g_names;
+}
 
 HMODULE ModuleHandle() { return g_module; }
 void SetModuleHandle(HMODULE module) { g_module = module; }

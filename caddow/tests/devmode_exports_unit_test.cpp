@@ -6,8 +6,11 @@
 #include "driver_common/default_settings.h"
 #include "driver_common/devmode_build.h"
 #include "driver_common/driver_config.h"
+#include "module_state.h"
 #include "platform/base/last_error.h"
+#include "platform/base/unicode.h"
 #include "platform/spooler/printer_driver.h"
+#include "platform/spooler/spooler.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
 #include "test_printer.h"
@@ -70,6 +73,32 @@ TEST_F(DevModeEntriesTest, CapabilitiesAnswerFromASoundDevMode) {
   short_one.dmDriverExtra = 16;
   EXPECT_EQ(DrvDeviceCapabilities(printer_.handle(), nullptr, DC_SIZE, nullptr, &short_one), 0xFFFFFFFFu);
   EXPECT_TRUE(DevQueryPrintEx(nullptr));
+}
+
+// The capability query keeps the names of the queue it answers for, for the
+// pages that show them; a queue that cannot be read leaves no names of
+// another queue behind, and the query still answers.
+TEST_F(DevModeEntriesTest, CapabilitiesKeepTheQueuesNamesForTheModule) {
+  const std::u16string port = platform::FromPath(root_.path() / "other.prn");
+  ASSERT_TRUE(platform::AddLocalPort(port));
+  driver_common::test::TestPrinter other(u"Other Fax", port);
+  struct Case {
+    HANDLE printer;
+    caddow::QueueNames expected;
+  };
+  const Case cases[] = {
+      {printer_.handle(), {u"Test Fax Driver", u"FILE:", u"Fax"}},
+      {other.handle(), {u"Test Fax Driver", port, u"Other Fax"}},
+      {nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.expected.printer));
+    EXPECT_EQ(DrvDeviceCapabilities(c.printer, nullptr, DC_SIZE, nullptr, nullptr), 220u);
+    caddow::QueueNames kept = caddow::KeptQueueNames();
+    EXPECT_EQ(kept.driver, c.expected.driver);
+    EXPECT_EQ(kept.port, c.expected.port);
+    EXPECT_EQ(kept.printer, c.expected.printer);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "driver_common/devmode_build.h"
 #include "driver_common/driver_config.h"
 #include "driver_common/password_field.h"
+#include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -80,6 +81,40 @@ TEST_F(DevModeUserTest, TheRegisteredUserOfThePortIsTakenOnce) {
             std::optional<std::u16string>(u"reg-pw"))
       << "the registered password is kept sealed";
   EXPECT_FALSE(RefreshDevModeUser(u"Fax", devmode_)) << "the same user and password: no change";
+}
+
+// RegistUserInfo holds passwords of up to 64 characters; the block keeps
+// those it can seal and refuses the others, keeping the user it had.
+TEST_F(DevModeUserTest, ARegisteredPasswordTheBlockCannotKeepChangesNothing) {
+  UseAuthLibrary();
+  setenv("FAKE_PELLAMY_SUPPORTED", "1", 1);
+  struct Case {
+    std::u16string password;
+    bool kept;
+  };
+  const Case cases[] = {
+      {std::u16string(35, u'r'), true},
+      {std::u16string(12, u'カ'), true},
+      {std::u16string(36, u'r'), false},
+      {std::u16string(13, u'カ'), false},
+      {std::u16string(64, u'r'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.password));
+    RegisterUser(u"FILE:", u"registered", c.password);
+    SetDevModeUser(u"alice", u"pw");
+    const DRVUSERINFO before = devmode_.Blocks.UserInfo;
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(RefreshDevModeUser(u"Fax", devmode_), c.kept ? TRUE : FALSE);
+    if (c.kept) {
+      EXPECT_EQ(UserName(), u"registered");
+      EXPECT_EQ(driver_common::OpenPasswordField(u"registered", devmode_.Blocks.UserInfo.Password),
+                std::optional<std::u16string>(c.password));
+      continue;
+    }
+    EXPECT_EQ(GetLastError(), driver_common::kErrorPasswordTooLong);
+    EXPECT_EQ(std::memcmp(&devmode_.Blocks.UserInfo, &before, sizeof before), 0) << "the block is as it was";
+  }
 }
 
 TEST_F(DevModeUserTest, WithoutARecordTheLibrarysUserIsTaken) {

@@ -40,30 +40,46 @@ bool BuildProfileRequest(LPCWSTR printer_name, AUTHENTICATE_EX* request) {
   return true;
 }
 
+// How far the password call of a bridge got.
+enum class PasswordFetch {
+  kStored,      // the password is sealed into the block
+  kNoPassword,  // the library gave none: the block's password field is empty
+  kNotKept,     // the library gave one that cannot be kept (last error set)
+};
+
 // Asks the library for the password of the block's user and seals it into
-// the block's field. The result is the password call's.
-BOOL FetchSealedPassword(PFN_GetUserPasswordW get_password, LPCWSTR printer_name, DRVUSERINFO* user) {
+// the block's field.
+PasswordFetch FetchSealedPassword(PFN_GetUserPasswordW get_password, LPCWSTR printer_name, DRVUSERINFO& user) {
   WCHAR clear[kPasswordBytes / sizeof(WCHAR)] = {};
   DWORD needed = 0;
-  BOOL got = get_password(printer_name, user->User.UserName, clear, kPasswordBytes, &needed);
-  std::fill(std::begin(user->Password), std::end(user->Password), u'\0');
+  BOOL got = get_password(printer_name, user.User.UserName, clear, kPasswordBytes, &needed);
+  std::fill(std::begin(user.Password), std::end(user.Password), u'\0');
+  PasswordFetch fetch = PasswordFetch::kNoPassword;
   if (got) {
-    SealPasswordField(FieldText(user->User.UserName), FieldText(clear), user->Password);
+    bool sealed = SealPasswordField(FieldText(user.User.UserName), FieldText(clear), user.Password);
+    fetch = sealed ? PasswordFetch::kStored : PasswordFetch::kNotKept;
   }
   WipeText(clear);
-  return got;
+  return fetch;
 }
 
 }  // namespace
 
+// The library fills a copy of the block, and the caller's block takes it only
+// when the user can be kept: a password that cannot be sealed leaves the
+// caller's block as it was, never a user without the password they gave.
 BOOL GetAuthUserInfo(LPCWSTR printer_name, DRVUSERINFO* user) {
   if (user == nullptr) return FALSE;
   ScopedLibrary library(kAuthLibrary);
   auto get_user = library.Bind<PFN_GetAuthenticationUserInfoW>("GetAuthenticationUserInfoW");
   auto get_password = library.Bind<PFN_GetUserPasswordW>("GetUserPasswordW");
   if (get_user == nullptr || get_password == nullptr) return FALSE;
-  if (!get_user(printer_name, &user->User)) return FALSE;
-  return FetchSealedPassword(get_password, printer_name, user);
+  DRVUSERINFO fetched = *user;
+  if (!get_user(printer_name, &fetched.User)) return FALSE;
+  PasswordFetch fetch = FetchSealedPassword(get_password, printer_name, fetched);
+  if (fetch == PasswordFetch::kNotKept) return FALSE;
+  *user = fetched;
+  return fetch == PasswordFetch::kStored;
 }
 
 BOOL IsAuthSupportedPrinter(LPCWSTR printer_name) {
@@ -84,16 +100,20 @@ BOOL OpenAuthDialog(HWND owner, LPCWSTR printer_name, DRVUSERINFO* user) {
   auto dialog = library.Bind<PFN_OpenAuthenticationDialogW>("OpenAuthenticationDialogW");
   BOOL ssl = IsDefaultSSL(printer_name);
   BOOL chosen = FALSE;
+  DRVUSERINFO fetched = *user;
   AUTHENTICATE_EX request;
   if (dialog_ex != nullptr && BuildProfileRequest(printer_name, &request)) {
-    chosen = dialog_ex(&request, owner, 0, ssl, TRUE, TRUE, &user->User);
+    chosen = dialog_ex(&request, owner, 0, ssl, TRUE, TRUE, &fetched.User);
   } else if (dialog != nullptr) {
-    chosen = dialog(printer_name, owner, 0, ssl, TRUE, TRUE, &user->User);
+    chosen = dialog(printer_name, owner, 0, ssl, TRUE, TRUE, &fetched.User);
   } else {
     return FALSE;
   }
   if (!chosen) return FALSE;
-  FetchSealedPassword(get_password, printer_name, user);
+  // The chosen user is the caller's only with the password the library keeps
+  // for them: without it the device would refuse every job of the user.
+  if (FetchSealedPassword(get_password, printer_name, fetched) != PasswordFetch::kStored) return FALSE;
+  *user = fetched;
   return TRUE;
 }
 

@@ -84,6 +84,14 @@ void SetDevModePublic(DRVDEVMODE& devmode, LPCWSTR device_name, LONG paper_row, 
   devmode.PrivateSize = kDriverExtraSize;
 }
 
+void DevModeFromSettings(DRVDEVMODE& devmode, DRVSETTINGS* settings) {
+  if (settings != nullptr) {
+    settings->Blocks.SecondPaperCode = settings->Blocks.DocumentSize;
+    settings->Blocks.SecondOrientation = settings->Blocks.Orientation;
+  }
+  DevModeFromSettings(devmode, static_cast<const DRVSETTINGS*>(settings));
+}
+
 void DevModeFromSettings(DRVDEVMODE& devmode, const DRVSETTINGS* settings) {
   std::memset(&devmode, 0, sizeof devmode);
   if (!settings) {

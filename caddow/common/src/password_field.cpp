@@ -6,6 +6,7 @@
 
 #include "driver_common/scoped_library.h"
 #include "fennor/fennor.h"
+#include "platform/base/last_error.h"
 
 namespace driver_common {
 namespace {
@@ -19,24 +20,26 @@ std::u16string_view FieldText(std::span<const WCHAR> field) {
 }
 
 // Runs one of the codec's string ciphers and hands its output to `take`,
-// freeing the codec's buffer on every path.
+// freeing the codec's buffer on every path. ERROR_SUCCESS, the reason the
+// codec could not run, or what `take` answered.
 template <typename Take>
-bool RunCipher(const char* entry, std::u16string_view text, std::u16string_view key, Take take) {
+DWORD RunCipher(const char* entry, std::u16string_view text, std::u16string_view key, Take take) {
   ScopedLibrary codec(kCodecName);
+  if (!codec.loaded()) return ERROR_MOD_NOT_FOUND;
   auto cipher = codec.Bind<QelPasswordEncryptWithStringWProc>(entry);
   auto release = codec.Bind<QelCodecFreeProc>("QelCodecFree");
-  if (cipher == nullptr || release == nullptr) return false;
+  if (cipher == nullptr || release == nullptr) return ERROR_PROC_NOT_FOUND;
   WCHAR* out = nullptr;
   int out_length = 0;
   int status = cipher(text.data(), static_cast<int>(text.size()), key.data(), static_cast<int>(key.size()), &out,
                       &out_length);
-  bool ok = status == FENNOR_SUCCESS && out != nullptr && out_length >= 0;
-  if (ok) ok = take(std::u16string_view(out, static_cast<std::size_t>(out_length)));
+  DWORD result = status == FENNOR_SUCCESS && out != nullptr && out_length >= 0 ? ERROR_SUCCESS : ERROR_INVALID_DATA;
+  if (result == ERROR_SUCCESS) result = take(std::u16string_view(out, static_cast<std::size_t>(out_length)));
   if (out != nullptr) {
     WipeText(std::span<WCHAR>(out, static_cast<std::size_t>(std::max(out_length, 0))));
     release(out);
   }
-  return ok;
+  return result;
 }
 
 }  // namespace
@@ -50,24 +53,33 @@ void WipeText(std::u16string& text) {
 
 BOOL SealPasswordField(std::u16string_view user_name, std::u16string_view clear, std::span<WCHAR> field) {
   std::fill(field.begin(), field.end(), u'\0');
-  if (clear.empty() || field.empty()) return FALSE;
-  bool sealed = RunCipher("QelPasswordEncryptWithStringW", clear, user_name, [&](std::u16string_view sealed_text) {
-    if (sealed_text.empty() || sealed_text.size() >= field.size()) return false;  // keep the terminator
-    std::copy(sealed_text.begin(), sealed_text.end(), field.begin());
-    return true;
+  if (clear.empty()) return TRUE;
+  if (field.empty() || clear.size() > kClearPasswordMaxUnits) {
+    SetLastError(kErrorPasswordTooLong);
+    return FALSE;
+  }
+  DWORD error = RunCipher("QelPasswordEncryptWithStringW", clear, user_name, [&](std::u16string_view sealed) {
+    if (sealed.empty()) return ERROR_INVALID_DATA;
+    if (sealed.size() >= field.size()) return kErrorPasswordTooLong;  // the terminator must fit as well
+    std::copy(sealed.begin(), sealed.end(), field.begin());
+    return ERROR_SUCCESS;
   });
-  return sealed ? TRUE : FALSE;
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 std::optional<std::u16string> OpenPasswordField(std::u16string_view user_name, std::span<const WCHAR> field) {
   std::u16string_view sealed = FieldText(field);
   if (sealed.empty()) return std::u16string();
   std::u16string clear;
-  bool opened = RunCipher("QelPasswordDecryptWithStringW", sealed, user_name, [&](std::u16string_view text) {
+  DWORD error = RunCipher("QelPasswordDecryptWithStringW", sealed, user_name, [&](std::u16string_view text) {
     clear.assign(text);
-    return true;
+    return ERROR_SUCCESS;
   });
-  if (!opened) {
+  if (error != ERROR_SUCCESS) {
     WipeText(clear);
     return std::nullopt;
   }

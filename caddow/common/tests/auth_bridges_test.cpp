@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver_common/devmode_build.h"
+#include "driver_common/devmode_validate.h"
 #include "driver_common/driver_config.h"
 #include "driver_common/password_field.h"
+#include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -89,14 +94,78 @@ TEST_F(AuthBridgeTest, TheUsersPasswordIsSealedForTheUser) {
   EXPECT_EQ(calls[1], "GetUserPasswordW|Fax|user=alice|size=72");
 }
 
-TEST_F(AuthBridgeTest, WithoutTheCodecThePasswordFieldStaysEmpty) {
+TEST_F(AuthBridgeTest, WithoutTheCodecNoUserIsTaken) {
   UseFolder(Library::kComplete, /*with_codec=*/false);
   setenv("FAKE_PELLAMY_USER", "Alice|alice|Staff", 1);
   setenv("FAKE_PELLAMY_PASSWORD", "s3cret", 1);
   DRVUSERINFO user{};
-  EXPECT_TRUE(GetAuthUserInfo(u"Fax", &user)) << "the password call's result";
+  EXPECT_FALSE(GetAuthUserInfo(u"Fax", &user)) << "a password that cannot be kept is no success";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(user.User.UserName[0], u'\0') << "nothing is taken";
+}
+
+TEST_F(AuthBridgeTest, AUserWithoutAStoredPasswordIsTakenWithoutOne) {
+  UseFolder(Library::kComplete);
+  setenv("FAKE_PELLAMY_USER", "Alice|alice|Staff", 1);
+  DRVUSERINFO user{};
+  EXPECT_FALSE(GetAuthUserInfo(u"Fax", &user)) << "the password call's result";
   EXPECT_EQ(platform::WideView(user.User.UserName), u"alice");
   EXPECT_EQ(user.Password[0], u'\0');
+  EXPECT_FALSE(OpenAuthDialog(nullptr, u"Fax", &user)) << "a login without its password is no login";
+}
+
+// The passwords a user may have, up to the longest the user block keeps,
+// come back whole after the block has been through a DEVMODE's validation.
+TEST_F(AuthBridgeTest, APasswordSurvivesTheDevModeUpToTheFieldsCapacity) {
+  UseFolder(Library::kComplete);
+  setenv("FAKE_PELLAMY_USER", "Alice A.|alice|Staff", 1);
+  const std::u16string passwords[] = {
+      std::u16string(32, u'p'),  // the device's longest: its seal takes 33 units
+      std::u16string(35, u'p'),  // the longest the block keeps
+      std::u16string(11, u'パ'),
+      std::u16string(12, u'パ'),  // 36 UTF-8 bytes, a seal of 35 units
+  };
+  for (const std::u16string& password : passwords) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(password));
+    setenv("FAKE_PELLAMY_PASSWORD", platform::Utf16ToUtf8(password).c_str(), 1);
+    for (bool dialog : {false, true}) {
+      SCOPED_TRACE(dialog ? "login dialog" : "stored user");
+      auto devmode = std::make_unique<DRVDEVMODE>();
+      DevModeFromSettings(*devmode, nullptr);
+      DRVUSERINFO& block = devmode->Blocks.UserInfo;
+      ASSERT_TRUE(dialog ? OpenAuthDialog(nullptr, u"Fax", &block) : GetAuthUserInfo(u"Fax", &block));
+      ASSERT_TRUE(ValidateDevMode(*devmode));
+      EXPECT_EQ(platform::WideView(block.User.UserName), u"alice");
+      EXPECT_EQ(OpenPasswordField(u"alice", block.Password), std::optional<std::u16string>(password));
+    }
+  }
+}
+
+// A password whose seal does not fit the block is refused by the bridge it
+// comes through: FALSE with the reason, and the caller's block untouched.
+TEST_F(AuthBridgeTest, APasswordThatCannotBeKeptIsRefusedWhereItEnters) {
+  UseFolder(Library::kComplete);
+  setenv("FAKE_PELLAMY_USER", "Bob|bob|Sales", 1);
+  const std::u16string passwords[] = {
+      std::u16string(13, u'パ'),                                // 39 UTF-8 bytes
+      std::u16string(19, u'p') + std::u16string(6, u'ﾍ'),       // 37 UTF-8 bytes
+  };
+  for (const std::u16string& password : passwords) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(password));
+    setenv("FAKE_PELLAMY_PASSWORD", platform::Utf16ToUtf8(password).c_str(), 1);
+    for (bool dialog : {false, true}) {
+      SCOPED_TRACE(dialog ? "login dialog" : "stored user");
+      DRVUSERINFO block{};
+      std::u16string_view before = u"earlier";
+      std::copy(before.begin(), before.end(), block.User.UserName);
+      block.Password[0] = u'#';
+      const DRVUSERINFO kept = block;
+      SetLastError(ERROR_SUCCESS);
+      EXPECT_FALSE(dialog ? OpenAuthDialog(nullptr, u"Fax", &block) : GetAuthUserInfo(u"Fax", &block));
+      EXPECT_EQ(GetLastError(), kErrorPasswordTooLong);
+      EXPECT_EQ(std::memcmp(&block, &kept, sizeof block), 0) << "nothing of the user is stored";
+    }
+  }
 }
 
 TEST_F(AuthBridgeTest, AFailedUserCallSkipsThePassword) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "driver_common/devmode_private.h"
 #include "settings_test_support.h"
 
@@ -67,6 +69,30 @@ TEST(DevModeFromSettings, CarriesEveryBlockButFinishingAndBackAgain) {
     EXPECT_EQ(test::GetLong(&back, offset), expected) << "settings offset " << offset;
   }
   EXPECT_EQ(devmode.Blocks.SkipBlankPages, 0) << "the DEVMODE's field is refreshed first";
+}
+
+// The second paper code and orientation are kept equal to the document size
+// and orientation in the settings themselves, not only in the DEVMODE built
+// from them; settings held read-only build the same DEVMODE unchanged.
+TEST(DevModeFromSettings, KeepsTheSecondPaperAndOrientationInTheSettings) {
+  test::SettingsEnvironment environment;
+  LoadPaperNames();
+  DRVSETTINGS settings = PatternedSettings();
+  DRVSETTINGS untouched = settings;
+  auto written = std::make_unique<DRVDEVMODE>();
+  DevModeFromSettings(*written, &settings);
+  EXPECT_EQ(test::GetLong(&settings, 128), 48) << "second paper code = document size";
+  EXPECT_EQ(test::GetLong(&settings, 132), 76) << "second orientation = orientation";
+  for (std::size_t offset = 0; offset < sizeof settings; offset += 4) {
+    if (offset == 128 || offset == 132) continue;
+    ASSERT_EQ(test::GetLong(&settings, offset), test::GetLong(&untouched, offset)) << "settings offset " << offset;
+  }
+
+  const DRVSETTINGS& read_only = untouched;
+  auto from_read_only = std::make_unique<DRVDEVMODE>();
+  DevModeFromSettings(*from_read_only, &read_only);
+  EXPECT_EQ(test::GetLong(&untouched, 128), 128) << "read-only settings stay as they are";
+  EXPECT_EQ(std::memcmp(written.get(), from_read_only.get(), sizeof(DRVDEVMODE)), 0);
 }
 
 TEST(DevModeFromSettings, ClampsTheHeaderIndexesIntoTheStandardPart) {

@@ -237,7 +237,9 @@ TEST(ValidateDevMode, EmptiesUserTextsThatHaveNoTerminatorWithinTheirLimit) {
       {"display name 64", 656, 64, true},  {"display name 65", 656, 65, false},
       {"user name 64", 792, 64, true},     {"user name 65", 792, 65, false},
       {"user group 30", 928, 30, true},    {"user group 31", 928, 31, false},
-      {"password 32", 992, 32, true},      {"password 33", 992, 33, false},
+      // The password field holds the codec's seal, which may fill it up to its terminator.
+      {"password 32", 992, 32, true},      {"password 35", 992, 35, true},
+      {"password 36", 992, 36, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "driver_common/driver_config.h"
+#include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -30,19 +31,28 @@ TEST_F(PasswordFieldTest, AFieldHoldsTheSealNeverTheText) {
   };
   const Case cases[] = {
       {u"a", true},
-      {std::u16string(32, u'Z'), true},                   // the longest device password
+      {std::u16string(32, u'Z'), true},
       {u"パスワード", true},                                 // 15 UTF-8 bytes
-      {std::u16string(40, u'Z'), false},                  // longer than the field can hold sealed
+      {std::u16string(35, u'Z'), true},                   // the longest ASCII password
+      {std::u16string(12, u'カ'), true},                  // the longest kana password: 36 UTF-8 bytes
+      {std::u16string(12, u'ｶ'), true},                   // half-width kana take three bytes too
+      {std::u16string(18, u'Z') + std::u16string(6, u'ﾍ'), true},  // 36 bytes, mixed
+      {std::u16string(36, u'Z'), false},                  // its seal fits, but not the clear text's fields
+      {std::u16string(13, u'カ'), false},                 // 39 bytes: the seal needs 37 units
+      {std::u16string(19, u'Z') + std::u16string(6, u'ﾍ'), false},  // 37 bytes
+      {std::u16string(40, u'Z'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.password));
     WCHAR field[kPasswordFieldUnits];
     std::fill(std::begin(field), std::end(field), u'#');
+    SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(SealPasswordField(u"alice", c.password, field), c.fits ? TRUE : FALSE);
     std::u16string_view sealed(field, std::char_traits<char16_t>::length(field));
     EXPECT_LT(sealed.size(), kPasswordFieldUnits) << "always terminated";
     if (!c.fits) {
-      EXPECT_TRUE(sealed.empty()) << "a seal that does not fit leaves the field empty";
+      EXPECT_TRUE(sealed.empty()) << "a password that cannot be kept leaves the field empty";
+      EXPECT_EQ(GetLastError(), kErrorPasswordTooLong);
       continue;
     }
     EXPECT_EQ(sealed.find(c.password), std::u16string_view::npos);
@@ -54,7 +64,9 @@ TEST_F(PasswordFieldTest, AFieldHoldsTheSealNeverTheText) {
 TEST_F(PasswordFieldTest, AnEmptyFieldIsNoPassword) {
   WCHAR field[kPasswordFieldUnits] = {};
   EXPECT_EQ(OpenPasswordField(u"alice", field), std::optional<std::u16string>(u""));
-  EXPECT_FALSE(SealPasswordField(u"alice", u"", field));
+  field[0] = u'#';
+  EXPECT_TRUE(SealPasswordField(u"alice", u"", field)) << "no password is kept as an empty field";
+  EXPECT_EQ(field[0], u'\0');
   field[0] = u'x';  // a clear text planted in the field is not a seal
   EXPECT_EQ(OpenPasswordField(u"alice", field), std::nullopt);
 }
@@ -64,6 +76,7 @@ TEST_F(PasswordFieldTest, WithoutTheCodecNothingIsSealed) {
   WCHAR field[kPasswordFieldUnits];
   std::fill(std::begin(field), std::end(field), u'#');
   EXPECT_FALSE(SealPasswordField(u"alice", u"secret", field));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   EXPECT_EQ(field[0], u'\0');
 }
 

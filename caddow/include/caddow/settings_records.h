@@ -57,7 +57,10 @@ NORVANE_RECORD_OFFSET(DRVUSERINFO, RemoteSession, 412);
 inline constexpr std::size_t kUserDisplayNameMax = 64;
 inline constexpr std::size_t kUserNameMax = 64;
 inline constexpr std::size_t kUserGroupMax = 30;
-inline constexpr std::size_t kUserPasswordMax = 32;
+// The password field holds the codec's seal, not the password: a seal may
+// use every unit of the field but the terminator's, so no slack is left.
+inline constexpr std::size_t kUserPasswordMax = sizeof(DRVUSERINFO::Password) / sizeof(WCHAR) - 1;
+static_assert(kUserPasswordMax == 35);
 
 // ---- The shared blocks (settings 40..871, DEVMODE 248..1079) ----
 

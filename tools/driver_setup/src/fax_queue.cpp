@@ -94,6 +94,12 @@ bool AddFaxQueue(std::u16string_view name, std::u16string_view port, std::string
   }
   if (!StoreDriverDefaultDevMode(printer.get(), printer_name)) {
     error = "the queue has no default settings: the driver did not give them";
+    // A failed add leaves nothing: deleting the printer takes its data with
+    // it and runs the driver's delete event, which removes what the driver
+    // made for the queue when it was added.
+    if (!DeletePrinter(printer.get())) {
+      error += "; the queue could not be removed again (" + ErrorText(GetLastError()) + ")";
+    }
     return false;
   }
   return true;

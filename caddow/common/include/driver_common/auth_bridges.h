@@ -8,7 +8,9 @@
 //
 // Passwords that come back from the library are sealed into the user block's
 // password field at once (password_field.h); the clear text lives only in a
-// local buffer that is wiped before the bridge returns.
+// local buffer that is wiped before the bridge returns. A password that
+// cannot be sealed (too long for the field, no codec) makes the bridge answer
+// FALSE with the seal's last error and leaves the caller's block as it was.
 #pragma once
 
 #include "caddow/settings_records.h"
@@ -18,7 +20,9 @@
 namespace driver_common {
 
 // The stored user of the printer into `user`, with its password sealed.
-// The result is that of the password call; FALSE when the user call failed.
+// The result is that of the password call (a user the library keeps no
+// password for is taken with an empty field, FALSE); FALSE, with `user` as it
+// was, when the user call failed or the password cannot be sealed.
 BOOL GetAuthUserInfo(LPCWSTR printer_name, DRVUSERINFO* user);
 
 // TRUE when the library can reach the printer's device. With the Ex export,
@@ -28,6 +32,8 @@ BOOL GetAuthUserInfo(LPCWSTR printer_name, DRVUSERINFO* user);
 BOOL IsAuthSupportedPrinter(LPCWSTR printer_name);
 
 // The login dialog; TRUE with the user and the sealed password in `user`.
+// FALSE, with `user` as it was, when the dialog is cancelled, the library
+// gives no password for the chosen user or it cannot be sealed.
 BOOL OpenAuthDialog(HWND owner, LPCWSTR printer_name, DRVUSERINFO* user);
 
 // Forgets the printer's stored user; TRUE when the export was called.

@@ -1,7 +1,7 @@
 // The answers to GDI's device-capability queries, as a pure function of the
-// query, the output buffer and a DEVMODE. The export (which opens the
-// printer, validates or rebuilds the DEVMODE from the queue's settings and
-// loads the paper names) calls it last.
+// query, the output buffer and a DEVMODE. The export (which keeps the
+// queue's names for the module, loads the paper names and validates or
+// rebuilds the DEVMODE from the queue's settings) calls it last.
 #pragma once
 
 #include <cstddef>

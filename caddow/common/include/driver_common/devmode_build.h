@@ -1,6 +1,8 @@
 // Building a DEVMODE from settings and reading settings back from one.
 #pragma once
 
+#include <cstddef>
+
 #include "caddow/settings_records.h"
 
 namespace driver_common {
@@ -26,15 +28,22 @@ void SetDevModePublic(DRVDEVMODE& devmode, LPCWSTR device_name, LONG paper_row, 
                       BOOL private_flag);
 
 // DevModeFromSettings writes a complete DRVDEVMODE (all 5096 bytes). With
-// settings: the carried groups at +208 (second paper code and orientation
-// made equal to the document size and orientation in the copy; the settings
-// are not changed), the finishing block zero, and the standard part from the
-// settings header (paper row only while the paper names are loaded, else the
-// default row; source capped at 8, copies clamped to 1..99, resolution index
-// 3 and above -> 0, code A index 3 and above -> 1, code B index 2 and above
-// -> 0). Without settings: the standard part from the defaults and zero
-// private blocks.
+// settings: first the settings' second paper code and second orientation
+// are made equal to their document size and orientation, then the carried
+// groups go to +208, the finishing block stays zero, and the standard part
+// comes from the settings header (paper row only while the paper names are
+// loaded, else the default row; source capped at 8, copies clamped to 1..99,
+// resolution index 3 and above -> 0, code A index 3 and above -> 1, code B
+// index 2 and above -> 0). Without settings: the standard part from the
+// defaults and zero private blocks.
+void DevModeFromSettings(DRVDEVMODE& devmode, DRVSETTINGS* settings);
+// The same DEVMODE from settings the caller holds read-only (the rendering
+// plug-in's copy): the DEVMODE's second paper code and orientation follow the
+// document size and orientation, the settings stay as they are.
 void DevModeFromSettings(DRVDEVMODE& devmode, const DRVSETTINGS* settings);
+inline void DevModeFromSettings(DRVDEVMODE& devmode, std::nullptr_t) {
+  DevModeFromSettings(devmode, static_cast<const DRVSETTINGS*>(nullptr));
+}
 
 // SettingsFromDevMode fills the settings header from the standard part
 // (paper row, source index, landscape, copies, collate, private flag,

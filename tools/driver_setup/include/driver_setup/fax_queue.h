@@ -11,7 +11,9 @@ namespace driver_setup {
 
 // AddFaxQueue adds queue `name` on port `port` with the fax driver, and
 // stores the DEVMODE that the driver's configuration library builds for a
-// new queue as its default. False with `error` set.
+// new queue as its default. False with `error` set; a queue that was made
+// but did not get its default DEVMODE is deleted again, with what the
+// driver's printer events made for it.
 bool AddFaxQueue(std::u16string_view name, std::u16string_view port, std::string& error);
 
 // QueuePort answers the port of queue `name`; nullopt when there is no such
