@@ -128,45 +128,35 @@ using platform::format_internal::Wsprintf;
   va_end(args);                             \
   return result
 
-extern "C" int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist) {
-  return Wsprintf(lpOut, lpFmt, arglist);
-}
-extern "C" int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...) {
-  NORVANE_FORWARD_VARARGS(lpFmt, Wsprintf(lpOut, lpFmt, args));
-}
-extern "C" int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) { return Wsprintf(lpOut, lpFmt, arglist); }
-extern "C" int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...) {
-  NORVANE_FORWARD_VARARGS(lpFmt, Wsprintf(lpOut, lpFmt, args));
-}
+// wsprintf of one character type: the va_list form and the variadic form.
+#define NORVANE_WSPRINTF_FORMS(Char, vname, name)                                              \
+  extern "C" int WINAPI vname(Char* lpOut, const Char* lpFmt, va_list arglist) {               \
+    return Wsprintf(lpOut, lpFmt, arglist);                                                    \
+  }                                                                                            \
+  extern "C" int WINAPIV name(Char* lpOut, const Char* lpFmt, ...) {                           \
+    NORVANE_FORWARD_VARARGS(lpFmt, Wsprintf(lpOut, lpFmt, args));                              \
+  }
 
-extern "C" int vswprintf_s(WCHAR* buffer, std::size_t sizeOfBuffer, const WCHAR* format, va_list argptr) {
-  return Bounded(buffer, sizeOfBuffer, kWhole, format, argptr);
-}
-extern "C" int swprintf_s(WCHAR* buffer, std::size_t sizeOfBuffer, const WCHAR* format, ...) {
-  NORVANE_FORWARD_VARARGS(format, Bounded(buffer, sizeOfBuffer, kWhole, format, args));
-}
-extern "C" int _vsnwprintf_s(WCHAR* buffer, std::size_t sizeOfBuffer, std::size_t count, const WCHAR* format,
-                             va_list argptr) {
-  return Bounded(buffer, sizeOfBuffer, count, format, argptr);
-}
-extern "C" int _snwprintf_s(WCHAR* buffer, std::size_t sizeOfBuffer, std::size_t count, const WCHAR* format, ...) {
-  NORVANE_FORWARD_VARARGS(format, Bounded(buffer, sizeOfBuffer, count, format, args));
-}
-extern "C" int _vscwprintf(const WCHAR* format, va_list argptr) { return Count(format, argptr); }
-extern "C" int _scwprintf(const WCHAR* format, ...) { NORVANE_FORWARD_VARARGS(format, Count(format, args)); }
+// The C runtime's bounded forms (whole output, or cut at a count) and its
+// counting form, of one character type, each with its variadic twin.
+#define NORVANE_CRT_FORMS(Char, vs, s, vsn, sn, vsc, sc)                                       \
+  extern "C" int vs(Char* buffer, std::size_t sizeOfBuffer, const Char* format, va_list argptr) { \
+    return Bounded(buffer, sizeOfBuffer, kWhole, format, argptr);                              \
+  }                                                                                            \
+  extern "C" int s(Char* buffer, std::size_t sizeOfBuffer, const Char* format, ...) {          \
+    NORVANE_FORWARD_VARARGS(format, Bounded(buffer, sizeOfBuffer, kWhole, format, args));      \
+  }                                                                                            \
+  extern "C" int vsn(Char* buffer, std::size_t sizeOfBuffer, std::size_t count, const Char* format, \
+                     va_list argptr) {                                                         \
+    return Bounded(buffer, sizeOfBuffer, count, format, argptr);                               \
+  }                                                                                            \
+  extern "C" int sn(Char* buffer, std::size_t sizeOfBuffer, std::size_t count, const Char* format, ...) { \
+    NORVANE_FORWARD_VARARGS(format, Bounded(buffer, sizeOfBuffer, count, format, args));       \
+  }                                                                                            \
+  extern "C" int vsc(const Char* format, va_list argptr) { return Count(format, argptr); }      \
+  extern "C" int sc(const Char* format, ...) { NORVANE_FORWARD_VARARGS(format, Count(format, args)); }
 
-extern "C" int vsprintf_s(char* buffer, std::size_t sizeOfBuffer, const char* format, va_list argptr) {
-  return Bounded(buffer, sizeOfBuffer, kWhole, format, argptr);
-}
-extern "C" int sprintf_s(char* buffer, std::size_t sizeOfBuffer, const char* format, ...) {
-  NORVANE_FORWARD_VARARGS(format, Bounded(buffer, sizeOfBuffer, kWhole, format, args));
-}
-extern "C" int _vsnprintf_s(char* buffer, std::size_t sizeOfBuffer, std::size_t count, const char* format,
-                            va_list argptr) {
-  return Bounded(buffer, sizeOfBuffer, count, format, argptr);
-}
-extern "C" int _snprintf_s(char* buffer, std::size_t sizeOfBuffer, std::size_t count, const char* format, ...) {
-  NORVANE_FORWARD_VARARGS(format, Bounded(buffer, sizeOfBuffer, count, format, args));
-}
-extern "C" int _vscprintf(const char* format, va_list argptr) { return Count(format, argptr); }
-extern "C" int _scprintf(const char* format, ...) { NORVANE_FORWARD_VARARGS(format, Count(format, args)); }
+NORVANE_WSPRINTF_FORMS(WCHAR, wvsprintfW, wsprintfW)
+NORVANE_WSPRINTF_FORMS(char, wvsprintfA, wsprintfA)
+NORVANE_CRT_FORMS(WCHAR, vswprintf_s, swprintf_s, _vsnwprintf_s, _snwprintf_s, _vscwprintf, _scwprintf)
+NORVANE_CRT_FORMS(char, vsprintf_s, sprintf_s, _vsnprintf_s, _snprintf_s, _vscprintf, _scprintf)

@@ -130,6 +130,24 @@ DWORD Require(const Target& target, REGSAM rights) {
   return (target.access & rights) == rights ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
+// Runs `query(store, key)` on the key that `handle` names, in one read
+// transaction, once the handle is found to grant `rights` and the key is
+// found to exist still (another handle may have deleted it). The queries of
+// RegQueryValueExW, RegEnumKeyExW, RegEnumValueW and RegQueryInfoKeyW read
+// their row this way, so each answers from one consistent view.
+template <typename Query>
+DWORD ReadFromKey(HKEY handle, REGSAM rights, Query&& query) {
+  Target target;
+  if (DWORD code = Resolve(handle, &target); code != ERROR_SUCCESS) return code;
+  if (DWORD code = Require(target, rights); code != ERROR_SUCCESS) return code;
+  Store& store = *target.store;
+  Transaction read(store);
+  if (DWORD code = read.BeginRead(); code != ERROR_SUCCESS) return code;
+  if (DWORD code = store.CheckKey(target.key); code != ERROR_SUCCESS) return code;
+  if (DWORD code = query(store, target.key); code != ERROR_SUCCESS) return code;
+  return read.Commit();
+}
+
 // Follows `components` down from `base`. With `create`, makes what is
 // missing (in the caller's write transaction) and says whether it did.
 DWORD Walk(Store& store, KeyId base, std::span<const std::u16string_view> components, bool create, KeyId* key,
@@ -291,19 +309,11 @@ extern "C" LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWO
                                            LPBYTE lpData, LPDWORD lpcbData) {
   return Export([&]() -> DWORD {
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
-    Target target;
-    if (DWORD code = Resolve(hKey, &target); code != ERROR_SUCCESS) return code;
-    if (DWORD code = Require(target, KEY_QUERY_VALUE); code != ERROR_SUCCESS) return code;
-    Store& store = *target.store;
-
     ValueRow row;
-    Transaction read(store);
-    if (DWORD code = read.BeginRead(); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.CheckKey(target.key); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.ReadValue(target.key, platform::WideView(lpValueName), &row); code != ERROR_SUCCESS) {
-      return code;
-    }
-    if (DWORD code = read.Commit(); code != ERROR_SUCCESS) return code;
+    DWORD code = ReadFromKey(hKey, KEY_QUERY_VALUE, [&](Store& store, KeyId key) {
+      return store.ReadValue(key, platform::WideView(lpValueName), &row);
+    });
+    if (code != ERROR_SUCCESS) return code;
     return DeliverData(row, lpType, lpData, lpcbData);
   });
 }
@@ -422,17 +432,10 @@ extern "C" LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName,
                                         LPFILETIME lpftLastWriteTime) {
   return Export([&]() -> DWORD {
     if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
-    Target target;
-    if (DWORD code = Resolve(hKey, &target); code != ERROR_SUCCESS) return code;
-    if (DWORD code = Require(target, KEY_ENUMERATE_SUB_KEYS); code != ERROR_SUCCESS) return code;
-    Store& store = *target.store;
-
     SubkeyRow row;
-    Transaction read(store);
-    if (DWORD code = read.BeginRead(); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.CheckKey(target.key); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.SubkeyAt(target.key, dwIndex, &row); code != ERROR_SUCCESS) return code;
-    if (DWORD code = read.Commit(); code != ERROR_SUCCESS) return code;
+    DWORD code = ReadFromKey(hKey, KEY_ENUMERATE_SUB_KEYS,
+                             [&](Store& store, KeyId key) { return store.SubkeyAt(key, dwIndex, &row); });
+    if (code != ERROR_SUCCESS) return code;
 
     // Nothing is written unless everything fits.
     if (*lpcchName <= row.name.size() || (lpClass && *lpcchClass == 0)) return ERROR_MORE_DATA;
@@ -447,17 +450,10 @@ extern "C" LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValue
                                         LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   return Export([&]() -> DWORD {
     if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
-    Target target;
-    if (DWORD code = Resolve(hKey, &target); code != ERROR_SUCCESS) return code;
-    if (DWORD code = Require(target, KEY_QUERY_VALUE); code != ERROR_SUCCESS) return code;
-    Store& store = *target.store;
-
     ValueRow row;
-    Transaction read(store);
-    if (DWORD code = read.BeginRead(); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.CheckKey(target.key); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.ValueAt(target.key, dwIndex, &row); code != ERROR_SUCCESS) return code;
-    if (DWORD code = read.Commit(); code != ERROR_SUCCESS) return code;
+    DWORD code = ReadFromKey(hKey, KEY_QUERY_VALUE,
+                             [&](Store& store, KeyId key) { return store.ValueAt(key, dwIndex, &row); });
+    if (code != ERROR_SUCCESS) return code;
 
     if (DWORD code = DeliverName(row.name, lpValueName, lpcchValueName); code != ERROR_SUCCESS) return code;
     return DeliverData(row, lpType, lpData, lpcbData);
@@ -470,17 +466,9 @@ extern "C" LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
                                            LPDWORD lpcbSecurityDescriptor, LPFILETIME lpftLastWriteTime) {
   return Export([&]() -> DWORD {
     if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
-    Target target;
-    if (DWORD code = Resolve(hKey, &target); code != ERROR_SUCCESS) return code;
-    if (DWORD code = Require(target, KEY_QUERY_VALUE); code != ERROR_SUCCESS) return code;
-    Store& store = *target.store;
-
     KeyInfo info;
-    Transaction read(store);
-    if (DWORD code = read.BeginRead(); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.CheckKey(target.key); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.GetInfo(target.key, &info); code != ERROR_SUCCESS) return code;
-    if (DWORD code = read.Commit(); code != ERROR_SUCCESS) return code;
+    DWORD code = ReadFromKey(hKey, KEY_QUERY_VALUE, [&](Store& store, KeyId key) { return store.GetInfo(key, &info); });
+    if (code != ERROR_SUCCESS) return code;
 
     if (DWORD code = DeliverEmptyClass(lpClass, lpcchClass); code != ERROR_SUCCESS) return code;
     if (lpcSubKeys) *lpcSubKeys = info.subkeys;
