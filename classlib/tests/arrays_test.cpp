@@ -4,20 +4,9 @@
 
 #include "classlib/cstring.h"
 #include "classlib/exceptions.h"
+#include "throws_invalid_arg.h"
 
 namespace {
-
-template <class F>
-bool ThrowsInvalidArg(F f) {
-  try {
-    f();
-  } catch (CException* e) {
-    const bool invalid = e->IsKindOf(RUNTIME_CLASS(CInvalidArgException));
-    e->Delete();
-    return invalid;
-  }
-  return false;
-}
 
 TEST(CArrayTest, AddInsertAndRemoveKeepTheOrder) {
   CArray<int, int> array;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "classlib/exceptions.h"
+#include "throws_invalid_arg.h"
 #include "temp_machine_root.h"
 
 namespace {
@@ -19,18 +20,6 @@ class CStringTest : public ::testing::Test {
  protected:
   platform::testing::TempMachineRoot root_;
 };
-
-template <class F>
-bool ThrowsInvalidArg(F f) {
-  try {
-    f();
-  } catch (CException* e) {
-    const bool invalid = e->IsKindOf(RUNTIME_CLASS(CInvalidArgException));
-    e->Delete();
-    return invalid;
-  }
-  return false;
-}
 
 struct SliceCase {
   const char* what;

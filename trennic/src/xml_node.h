@@ -33,7 +33,9 @@ class CXmlNode : public CObject {
   void AddChild(CXmlNode* child);
 
   // The node and its subtree as XML (see the .cpp). `date_key` encrypts the
-  // text of nodes marked kEncryptText; null or empty means no key.
+  // text of nodes marked kEncryptText; null or empty means no key, and then
+  // a marked node with a text is refused (CInvalidArgException*) rather than
+  // written in the clear.
   void WriteXml(CMemXmlFile& stream, const char* date_key) const;
 
   // The first node from `node` in document order that has a name, the tag

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "classlib/cstring.h"
 #include "codec_binding.h"
@@ -46,6 +47,11 @@ class TrennicTest : public ::testing::Test {
   // A document's prepared body, read in pieces of `piece` bytes.
   static std::string BodyBytes(CQelCmd& document, DWORD piece = 4096);
 
+  // ParseBuffer of the answer's bytes.
+  static BOOL Parse(CQelCmd& document, std::string_view answer) {
+    return document.ParseBuffer(reinterpret_cast<const BYTE*>(answer.data()), static_cast<DWORD>(answer.size()));
+  }
+
   // The real codec's date-keyed decryption, which the device runs.
   std::string DecryptWithDate(const std::string& text, const std::string& key) const;
 
@@ -53,6 +59,22 @@ class TrennicTest : public ::testing::Test {
   platform::testing::TempFolder folder_;
   std::filesystem::path module_folder_;
   CodecLibrary codec_;
+};
+
+// The fixture with one document over the test tags.
+class DocumentFixture : public TrennicTest {
+ protected:
+  void SetUp() override {
+    TrennicTest::SetUp();
+    document_ = CQelCmd::Create(kTestTags);
+    ASSERT_NE(document_, nullptr);
+  }
+  void TearDown() override {
+    delete document_;
+    TrennicTest::TearDown();
+  }
+
+  CQelCmd* document_ = nullptr;
 };
 
 }  // namespace trennic::testing

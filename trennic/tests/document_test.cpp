@@ -9,20 +9,9 @@
 namespace trennic::testing {
 namespace {
 
-class DocumentTest : public TrennicTest {
+class DocumentTest : public DocumentFixture {
  protected:
-  void SetUp() override {
-    TrennicTest::SetUp();
-    document_ = CQelCmd::Create(kTestTags);
-    ASSERT_NE(document_, nullptr);
-  }
-  void TearDown() override {
-    delete document_;
-    TrennicTest::TearDown();
-  }
-  void Parse(const std::string& answer) {
-    ASSERT_TRUE(document_->ParseBuffer(reinterpret_cast<const BYTE*>(answer.data()), static_cast<DWORD>(answer.size())));
-  }
+  void Parse(const std::string& answer) { ASSERT_TRUE(TrennicTest::Parse(*document_, answer)); }
   // The texts of the NAME children of every USER that FindFirst/FindNext visit.
   std::string VisitUsers() {
     std::string names;
@@ -32,8 +21,6 @@ class DocumentTest : public TrennicTest {
     }
     return names;
   }
-
-  CQelCmd* document_ = nullptr;
 };
 
 TEST_F(DocumentTest, ElementsAreAddedAtTheCurrentNode) {

@@ -20,18 +20,8 @@ constexpr char kClosing[] = "\r\n--------Velisto--";
 // than the whole body.
 constexpr DWORD kPieces[] = {1, 3, 7, 64, 65536};
 
-class RequestBodyTest : public TrennicTest {
+class RequestBodyTest : public DocumentFixture {
  protected:
-  void SetUp() override {
-    TrennicTest::SetUp();
-    document_ = CQelCmd::Create(kTestTags);
-    ASSERT_NE(document_, nullptr);
-  }
-  void TearDown() override {
-    delete document_;
-    TrennicTest::TearDown();
-  }
-
   // Prepares the body and checks that every piece size reads the same bytes,
   // as many as GetRequestLength announced.
   std::string Body() {
@@ -66,8 +56,6 @@ class RequestBodyTest : public TrennicTest {
     for (int i = 0; i < count; ++i) bytes += static_cast<char>('A' + i % 26);
     return bytes;
   }
-
-  CQelCmd* document_ = nullptr;
 };
 
 TEST_F(RequestBodyTest, ATreeAloneIsAnXmlBody) {

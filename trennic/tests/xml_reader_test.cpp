@@ -91,8 +91,7 @@ TEST_F(XmlReaderTest, AnswersGiveTheirTreesOrFailWithTheirMessages) {
     std::filesystem::resize_file(LogPath(), 0);
     CQelCmd* document = CQelCmd::Create(kTestTags);
     ASSERT_NE(document, nullptr);
-    const BOOL parsed = document->ParseBuffer(reinterpret_cast<const BYTE*>(c.input.data()),
-                                              static_cast<DWORD>(c.input.size()));
+    const BOOL parsed = Parse(*document, c.input);
     if (c.tree != nullptr) {
       EXPECT_TRUE(parsed);
       EXPECT_EQ(document->GetLastError(), 0u);
@@ -118,7 +117,7 @@ TEST_F(XmlReaderTest, ACodecFailureNamesItsEntryPoint) {
   SwitchLogOn();
   CQelCmd* document = CQelCmd::Create(kTestTags);
   const std::string answer = "<a>\xFF</a>";
-  EXPECT_FALSE(document->ParseBuffer(reinterpret_cast<const BYTE*>(answer.data()), static_cast<DWORD>(answer.size())));
+  EXPECT_FALSE(Parse(*document, answer));
   EXPECT_NE(LogText().find(") : QelUTF8ToMBCS Error(999)\r\n"), std::string::npos) << LogText();
   delete document;
 }
@@ -134,25 +133,25 @@ TEST_F(XmlReaderTest, NestingIsCappedAtItsLimit) {
   SwitchLogOn();
   CQelCmd* document = CQelCmd::Create(kTestTags);
   const std::string deepest = Nested(CQelCmd::kMaxDepth);
-  EXPECT_TRUE(document->ParseBuffer(reinterpret_cast<const BYTE*>(deepest.data()), static_cast<DWORD>(deepest.size())));
+  EXPECT_TRUE(Parse(*document, deepest));
   // One level deeper, as an element or as an empty-element tag, is malformed.
   const std::string deeper = Nested(CQelCmd::kMaxDepth + 1);
-  EXPECT_FALSE(document->ParseBuffer(reinterpret_cast<const BYTE*>(deeper.data()), static_cast<DWORD>(deeper.size())));
+  EXPECT_FALSE(Parse(*document, deeper));
   EXPECT_EQ(document->GetLastError(), 160u);
   std::string leaf = Nested(CQelCmd::kMaxDepth);
   leaf.insert(static_cast<std::size_t>(CQelCmd::kMaxDepth) * 3, "<x/>");
-  EXPECT_FALSE(document->ParseBuffer(reinterpret_cast<const BYTE*>(leaf.data()), static_cast<DWORD>(leaf.size())));
+  EXPECT_FALSE(Parse(*document, leaf));
   EXPECT_NE(LogText().find("Message: The answer nests its elements too deeply.\r\n"), std::string::npos);
   // A hundred thousand levels fail the same way, without going deep at all.
   const std::string abyss = Nested(100000);
-  EXPECT_FALSE(document->ParseBuffer(reinterpret_cast<const BYTE*>(abyss.data()), static_cast<DWORD>(abyss.size())));
+  EXPECT_FALSE(Parse(*document, abyss));
   delete document;
 }
 
 TEST_F(XmlReaderTest, ParsedNamesGetTheirTagIndexIgnoringCase) {
   CQelCmd* document = CQelCmd::Create(kTestTags);
   const std::string answer = "<Request><result>SUCCESS</result><Other/></Request>";
-  ASSERT_TRUE(document->ParseBuffer(reinterpret_cast<const BYTE*>(answer.data()), static_cast<DWORD>(answer.size())));
+  ASSERT_TRUE(Parse(*document, answer));
   const CXmlNode* request = document->Root()->m_children[0];
   EXPECT_EQ(request->m_nTag, kRequest);
   EXPECT_EQ(request->m_children[0]->m_nTag, kResult);
@@ -161,7 +160,7 @@ TEST_F(XmlReaderTest, ParsedNamesGetTheirTagIndexIgnoringCase) {
 
   // Without a table every tag is -1.
   document = CQelCmd::Create(nullptr);
-  ASSERT_TRUE(document->ParseBuffer(reinterpret_cast<const BYTE*>(answer.data()), static_cast<DWORD>(answer.size())));
+  ASSERT_TRUE(Parse(*document, answer));
   EXPECT_EQ(document->Root()->m_children[0]->m_nTag, -1);
   delete document;
 }
@@ -170,7 +169,7 @@ TEST_F(XmlReaderTest, EveryParsedElementIsLogged) {
   SwitchLogOn();
   CQelCmd* document = CQelCmd::Create(kTestTags);
   const std::string answer = "<RESULT k=\"v\">OK</RESULT><USER k=\"v\"/><NAME>n</NAME><x/>";
-  ASSERT_TRUE(document->ParseBuffer(reinterpret_cast<const BYTE*>(answer.data()), static_cast<DWORD>(answer.size())));
+  ASSERT_TRUE(Parse(*document, answer));
   const std::string log = LogText();
   EXPECT_NE(log.find("] ---- result ----\r\n"
                      "TAG=RESULT(5) ATTR=k=\"v\" Text=OK\r\n"
@@ -186,10 +185,10 @@ TEST_F(XmlReaderTest, EveryParsedElementIsLogged) {
 TEST_F(XmlReaderTest, AFailedParseKeepsWhatWasReadAndTheNextOneReplacesIt) {
   CQelCmd* document = CQelCmd::Create(kTestTags);
   const std::string broken = "<a><b/><c>";
-  EXPECT_FALSE(document->ParseBuffer(reinterpret_cast<const BYTE*>(broken.data()), static_cast<DWORD>(broken.size())));
+  EXPECT_FALSE(Parse(*document, broken));
   EXPECT_EQ(DumpTree(*document), "a(b,c)");
   const std::string good = "<z/>";
-  EXPECT_TRUE(document->ParseBuffer(reinterpret_cast<const BYTE*>(good.data()), static_cast<DWORD>(good.size())));
+  EXPECT_TRUE(Parse(*document, good));
   EXPECT_EQ(DumpTree(*document), "z");
   delete document;
 }

@@ -237,26 +237,10 @@ class CStringT {
     m_str.append(text.data(), text.size());
   }
 
-  friend CStringT operator+(const CStringT& a, const CStringT& b) {
-    CStringT result(a);
-    result += b;
-    return result;
-  }
-  friend CStringT operator+(const CStringT& a, PCXSTR b) {
-    CStringT result(a);
-    result += b;
-    return result;
-  }
-  friend CStringT operator+(PCXSTR a, const CStringT& b) {
-    CStringT result(a);
-    result += b;
-    return result;
-  }
-  friend CStringT operator+(const CStringT& a, Char b) {
-    CStringT result(a);
-    result += b;
-    return result;
-  }
+  friend CStringT operator+(const CStringT& a, const CStringT& b) { return Concat(a.GetView(), b.GetView()); }
+  friend CStringT operator+(const CStringT& a, PCXSTR b) { return Concat(a.GetView(), ViewOf(b)); }
+  friend CStringT operator+(PCXSTR a, const CStringT& b) { return Concat(ViewOf(a), b.GetView()); }
+  friend CStringT operator+(const CStringT& a, Char b) { return Concat(a.GetView(), View(&b, 1)); }
   friend bool operator==(const CStringT& a, const CStringT& b) { return a.GetView() == b.GetView(); }
   friend bool operator==(const CStringT& a, PCXSTR b) { return a.GetView() == ViewOf(b); }
   friend bool operator==(PCXSTR a, const CStringT& b) { return ViewOf(a) == b.GetView(); }
@@ -267,21 +251,23 @@ class CStringT {
  private:
   using Storage = std::basic_string<Char, std::char_traits<Char>, AfxAllocator<Char>>;
 
-  static constexpr PCXSTR EmptyText() {
-    if constexpr (std::is_same_v<Char, char>)
+  template <class C>
+  static constexpr const C* EmptyOf() {
+    if constexpr (std::is_same_v<C, char>)
       return "";
     else
       return u"";
   }
-  static constexpr PCYSTR OtherEmptyText() {
-    if constexpr (std::is_same_v<YCHAR, char>)
-      return "";
-    else
-      return u"";
-  }
+  static constexpr PCXSTR EmptyText() { return EmptyOf<Char>(); }
+  static constexpr PCYSTR OtherEmptyText() { return EmptyOf<YCHAR>(); }
   static View ViewOf(PCXSTR psz) { return psz ? View(psz) : View(); }
 
   void Assign(View text) { m_str.assign(text.data(), text.size()); }
+  static CStringT Concat(View a, View b) {
+    CStringT result(a);
+    result.m_str.append(b.data(), b.size());
+    return result;
+  }
   void AssignOther(std::basic_string_view<YCHAR> text) {
     try {
       if constexpr (std::is_same_v<Char, char>)
