@@ -1,0 +1,85 @@
+// The application object and the module state.
+//
+// Each module (a shared library or the program) that is written on this
+// library links its own copy of it, so each has its own module state and its
+// own application object: the one CWinApp-derived object the module defines
+// at namespace scope ("CHttpXmlApp theApp;"). Its constructor makes it the
+// module's application; AfxGetApp() answers it inside that module only.
+//
+// Start-up of a shared library. The module links the library's DllMain
+// (target classlib_dll_main) and exports it. When the library is loaded
+// (DLL_PROCESS_ATTACH) DllMain records the module's instance handle, sets
+// the application's m_hInstance, m_pszExeName (the module's file name
+// without folder and extension) and, when the constructor was given none,
+// m_pszAppName (the same name), then calls InitInstance(). A FALSE answer,
+// or an exception, fails the load (the loader's LoadLibrary returns null).
+// At DLL_PROCESS_DETACH, which the loader also sends after a refused attach,
+// ExitInstance() runs, once. A module without an application object loads
+// with nothing called.
+//
+// Module state. An exported operation of a shared library begins with
+// AFX_MANAGE_STATE(AfxGetStaticModuleState()), which makes the module's own
+// state the thread's current one for the rest of the block and restores the
+// one before when it ends; AfxGetModuleState() answers the current one
+// (the module's own when none was entered). Because every module has its own
+// copy of this library, a module's code never sees another module's state.
+#pragma once
+
+#include "classlib/cstring.h"
+#include "classlib/object.h"
+
+class CWinApp;
+
+struct AFX_MODULE_STATE {
+  CWinApp* m_pCurrentWinApp = nullptr;
+  HINSTANCE m_hCurrentInstanceHandle = nullptr;
+  HINSTANCE m_hCurrentResourceHandle = nullptr;
+  BOOL m_bDLL = FALSE;
+  CStringW m_strExeName;  // storage of the application's m_pszExeName
+};
+
+// This module's own state.
+AFX_MODULE_STATE* AfxGetStaticModuleState();
+// The state in force on this thread.
+AFX_MODULE_STATE* AfxGetModuleState();
+
+class AFX_MAINTAIN_STATE {
+ public:
+  explicit AFX_MAINTAIN_STATE(AFX_MODULE_STATE* pNewState);
+  ~AFX_MAINTAIN_STATE();
+  AFX_MAINTAIN_STATE(const AFX_MAINTAIN_STATE&) = delete;
+  AFX_MAINTAIN_STATE& operator=(const AFX_MAINTAIN_STATE&) = delete;
+
+ private:
+  AFX_MODULE_STATE* m_pPrevModuleState;
+};
+
+#define AFX_MANAGE_STATE(p) AFX_MAINTAIN_STATE _afx_managed_state(p)
+
+class CWinApp : public CObject {
+  DECLARE_DYNAMIC(CWinApp)
+
+ public:
+  // lpszAppName: the application's name; null takes the module's file name.
+  // The text must outlive the object (a literal, as MFC expects).
+  explicit CWinApp(LPCWSTR lpszAppName = nullptr);
+  ~CWinApp() override;
+
+  // The module's start-up; FALSE refuses it. The base answers TRUE.
+  virtual BOOL InitInstance();
+  // The module's end; the result is the exit code (for a library, unused).
+  virtual int ExitInstance();
+
+  LPCWSTR m_pszAppName;
+  LPCWSTR m_pszExeName = nullptr;
+  HINSTANCE m_hInstance = nullptr;
+};
+
+CWinApp* AfxGetApp();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+LPCWSTR AfxGetAppName();
+
+// The body of the DllMain that classlib_dll_main supplies: start-up and end
+// of a shared library's application (see above).
+BOOL AfxDllMain(HINSTANCE hInstance, DWORD dwReason);

@@ -1,0 +1,3 @@
+#include "classlib/arrays.h"
+
+IMPLEMENT_DYNAMIC(CPtrArray, CObject)

@@ -1,0 +1,96 @@
+#include "classlib/win_app.h"
+
+#include <vector>
+
+#include "classlib/exceptions.h"
+#include "platform/base/path.h"
+#include "platform/kernel/module.h"
+
+IMPLEMENT_DYNAMIC(CWinApp, CObject)
+
+namespace {
+
+AFX_MODULE_STATE& StaticState() {
+  static AFX_MODULE_STATE state;
+  return state;
+}
+
+thread_local AFX_MODULE_STATE* t_current_state = nullptr;
+
+// Whether InitInstance ran, so that ExitInstance runs once after it.
+bool g_instance_started = false;
+
+CStringW ModuleFileName(HINSTANCE module) {
+  std::vector<WCHAR> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return CStringW();
+    if (length < buffer.size() - 1) return CStringW(buffer.data(), static_cast<int>(length));
+    if (buffer.size() >= 32768) return CStringW();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+AFX_MODULE_STATE* AfxGetStaticModuleState() { return &StaticState(); }
+
+AFX_MODULE_STATE* AfxGetModuleState() { return t_current_state != nullptr ? t_current_state : &StaticState(); }
+
+AFX_MAINTAIN_STATE::AFX_MAINTAIN_STATE(AFX_MODULE_STATE* pNewState) : m_pPrevModuleState(t_current_state) {
+  t_current_state = pNewState;
+}
+
+AFX_MAINTAIN_STATE::~AFX_MAINTAIN_STATE() { t_current_state = m_pPrevModuleState; }
+
+CWinApp::CWinApp(LPCWSTR lpszAppName) : m_pszAppName(lpszAppName) { StaticState().m_pCurrentWinApp = this; }
+
+CWinApp::~CWinApp() {
+  if (StaticState().m_pCurrentWinApp == this) StaticState().m_pCurrentWinApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::ExitInstance() { return 0; }
+
+CWinApp* AfxGetApp() { return AfxGetModuleState()->m_pCurrentWinApp; }
+
+HINSTANCE AfxGetInstanceHandle() { return AfxGetModuleState()->m_hCurrentInstanceHandle; }
+
+HINSTANCE AfxGetResourceHandle() { return AfxGetModuleState()->m_hCurrentResourceHandle; }
+
+LPCWSTR AfxGetAppName() {
+  CWinApp* app = AfxGetApp();
+  return app != nullptr ? app->m_pszAppName : nullptr;
+}
+
+BOOL AfxDllMain(HINSTANCE hInstance, DWORD dwReason) {
+  AFX_MODULE_STATE& state = StaticState();
+  AFX_MANAGE_STATE(&state);
+  CWinApp* app = state.m_pCurrentWinApp;
+  // No exception may leave DllMain: the loader is not written for them.
+  try {
+    if (dwReason == DLL_PROCESS_ATTACH) {
+      state.m_bDLL = TRUE;
+      state.m_hCurrentInstanceHandle = hInstance;
+      state.m_hCurrentResourceHandle = hInstance;
+      if (app == nullptr) return TRUE;
+      const CStringW path = ModuleFileName(hInstance);
+      state.m_strExeName = CStringW(platform::FileNameWithoutExtension(path.GetView()));
+      app->m_hInstance = hInstance;
+      app->m_pszExeName = state.m_strExeName.GetString();
+      if (app->m_pszAppName == nullptr) app->m_pszAppName = app->m_pszExeName;
+      g_instance_started = true;
+      return app->InitInstance();
+    }
+    if (dwReason == DLL_PROCESS_DETACH && app != nullptr && g_instance_started) {
+      g_instance_started = false;
+      app->ExitInstance();
+    }
+    return TRUE;
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  return FALSE;
+}
