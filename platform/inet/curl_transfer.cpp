@@ -187,6 +187,8 @@ DWORD CurlTransfer::ReadBody(std::span<std::uint8_t> bytes, std::size_t& count) 
   count = std::min(bytes.size(), answer_.size() - answer_read_);
   if (count > 0) std::memcpy(bytes.data(), answer_.data() + answer_read_, count);
   answer_read_ += count;
+  // A body that broke off fails the read after its last good byte.
+  if (count == 0 && body_error_ != 0) return Fail(body_error_);
   return 0;
 }
 
@@ -272,7 +274,14 @@ void CurlTransfer::HandleFinished(CURLcode result) {
   finished_ = true;
   long verify_result = 0;
   curl_easy_getinfo(easy_, CURLINFO_SSL_VERIFYRESULT, &verify_result);
-  Fail(WinInetErrorFromCurl(result, verify_result));
+  const DWORD error = body_error_ != 0 ? body_error_ : WinInetErrorFromCurl(result, verify_result);
+  // Once the head is in, the answer has begun: a fault in its body is the
+  // reader's to meet, after the bytes that came before it.
+  if (head_.complete()) {
+    body_error_ = error;
+  } else {
+    Fail(error);
+  }
 }
 
 curl_socket_t CurlTransfer::OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
@@ -363,9 +372,10 @@ size_t CurlTransfer::OnBodyBytes(char* data, size_t size, size_t count, void* se
     transfer.download_paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  if (length > transfer.setup_.options.max_answer_bytes - std::min<std::uint64_t>(transfer.answer_bytes_, transfer.setup_.options.max_answer_bytes)) {
-    transfer.Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE);
-    return 0;
+  const std::uint64_t limit = transfer.setup_.options.max_answer_bytes;
+  if (length > limit - std::min(transfer.answer_bytes_, limit)) {
+    transfer.body_error_ = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    return 0;  // ends the transfer; the reader meets the error after what came within the limit
   }
   transfer.answer_.insert(transfer.answer_.end(), data, data + length);
   transfer.answer_bytes_ += length;

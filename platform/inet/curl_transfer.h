@@ -139,6 +139,8 @@ class CurlTransfer {
   std::size_t answer_read_ = 0;
   std::uint64_t answer_bytes_ = 0;
   bool download_paused_ = false;
+  // The error that ended the answer's body, reported once its bytes are read.
+  DWORD body_error_ = 0;
 };
 
 }  // namespace platform::inet

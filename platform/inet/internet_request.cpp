@@ -46,14 +46,20 @@ TransferSetup InternetRequest::BuildSetup(std::uint64_t body_length) {
   setup.body_length = body_length;
   setup.options = options();
 
-  // The layer's own headers follow the caller's, each only when missing.
-  HeaderFields wire = headers_;
+  // Host leads, as libcurl writes it first whatever its place in the list;
+  // the layer's other headers follow the caller's, each only when missing.
+  HeaderFields wire;
+  const HeaderField* host = FindHeader(headers_, "Host");
+  wire.push_back(host ? *host
+                      : HeaderField{"Host", port == default_port ? url_host : url_host + ":" + std::to_string(port)});
+  for (const auto& field : headers_) {
+    if (!SameHeaderName(field.name, "Host")) wire.push_back(field);
+  }
   auto add_if_missing = [&wire](const char* name, std::string value) {
     if (!FindHeader(wire, name)) wire.push_back({name, std::move(value)});
   };
   const std::string& agent = connection_->session().agent();
   if (!agent.empty()) add_if_missing("User-Agent", agent);
-  add_if_missing("Host", port == default_port ? url_host : url_host + ":" + std::to_string(port));
   if (setup.sends_body) wire.push_back({"Content-Length", std::to_string(body_length)});
   if (flags_ & INTERNET_FLAG_RELOAD) add_if_missing("Cache-Control", "no-cache");
 

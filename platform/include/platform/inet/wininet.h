@@ -163,10 +163,11 @@ BOOL WINAPI HttpAddRequestHeadersA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD
 // the answer's status line and headers are in (the body is then read with
 // InternetReadFile). A request is sent once.
 //
-// On the wire: the request line ("VERB target HTTP/1.x"), the caller's
-// headers in order, then, each only when the caller's headers lack it,
+// On the wire: the request line ("VERB target HTTP/1.x"), the Host header
+// (the caller's, else "<host>[:<port>]", the port only when it is not the
+// scheme's default), the caller's other headers in order, then, each only
+// when the caller's headers lack it,
 //   User-Agent: <the session's agent>      (when the agent is not empty)
-//   Host: <host>[:<port>]                  (the port only when not the scheme's default)
 //   Content-Length: <body length>          (POST always, GET only with a body)
 //   Cache-Control: no-cache                (INTERNET_FLAG_RELOAD)
 // and the body.
