@@ -12,8 +12,8 @@
 #include <mutex>
 
 #include "curl_error_map.h"
-#include "extra_trust.h"
 #include "header_fields.h"
+#include "tls_checks.h"
 
 namespace platform::inet {
 namespace {
@@ -115,7 +115,7 @@ bool CurlTransfer::ConfigureEasy(const TransferSetup& setup) {
   // The trust store is built for each request, so that a changed
   // ExtraCAFile counts at once.
   set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
-  if (setup.secure && !extra_ca_file_.empty()) {
+  if (setup.secure) {
     set(CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::OnSslContext);
     set(CURLOPT_SSL_CTX_DATA, this);
   }
@@ -386,8 +386,10 @@ size_t CurlTransfer::OnBodyBytes(char* data, size_t size, size_t count, void* se
 
 CURLcode CurlTransfer::OnSslContext(CURL*, void* ssl_ctx, void* self) {
   auto& transfer = *static_cast<CurlTransfer*>(self);
-  AddExtraTrust(ssl_ctx, transfer.extra_ca_file_);
-  return CURLE_OK;
+  if (!transfer.extra_ca_file_.empty()) AddExtraTrust(ssl_ctx, transfer.extra_ca_file_);
+  // libcurl checks the name too, after the handshake; this check comes
+  // first and tells a wrong name apart from the other faults.
+  return ExpectPeerName(ssl_ctx, transfer.setup_.host) ? CURLE_OK : CURLE_SSL_CONNECT_ERROR;
 }
 
 }  // namespace platform::inet
