@@ -65,6 +65,17 @@ ssize_t ConnectionStream::write(const char* buffer, size_t size) {
   return n;
 }
 
+bool ConnectionStream::ReadBody(std::size_t length, std::string& body) {
+  body.clear();
+  char chunk[16 * 1024];
+  while (body.size() < length) {
+    const ssize_t n = read(chunk, std::min(sizeof chunk, length - body.size()));
+    if (n <= 0) return false;
+    body.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 void ConnectionStream::CloseAfter(std::size_t bytes) {
   limited_ = true;
   write_allowance_ = bytes;

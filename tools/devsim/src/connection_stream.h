@@ -29,6 +29,10 @@ class ConnectionStream final : public httplib::Stream {
   void get_local_ip_and_port(std::string& ip, int& port) const override;
   socket_t socket() const override { return fd_; }
 
+  // ReadBody reads the `length` bytes of a request body that cpp-httplib
+  // left unread; false when the client sends fewer or more than the limit.
+  bool ReadBody(std::size_t length, std::string& body);
+
   // The bytes read so far: the request, once cpp-httplib has read it.
   const std::string& received() const { return received_; }
   bool recorded() const { return recorded_; }

@@ -9,7 +9,8 @@
 //                                   "part: 2 name=datafile type=application/xml bytes=311",
 //                                   "command: LIST", "password: matches", ...,
 //                                   last "answer: 200 text/xml"; never a password
-//                     part-N        the bytes of multipart part N (1, 2, ...)
+//                     part-N        the bytes of multipart part N (1, 2, ... in
+//                                   the body's order)
 //
 // A request-NNNN folder that exists is complete (see job_store.h).
 #pragma once

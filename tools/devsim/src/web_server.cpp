@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include <charconv>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -19,6 +20,7 @@
 #include "date_key.h"
 #include "device_cgis.h"
 #include "fixture.h"
+#include "multipart_reading.h"
 #include "platform/base/unique_fd.h"
 #include "request_store.h"
 
@@ -90,7 +92,7 @@ class WebServer::Impl {
   template <typename Server>
   bool Listen(Server& server, std::uint16_t port, std::optional<std::uint16_t>& bound, std::thread& thread,
               std::string& error);
-  void Handle(const httplib::Request& request, httplib::Response& response);
+  void Handle(const httplib::Request& request, httplib::Response& response, bool has_body);
   void Keep(ConnectionStream& connection, std::vector<std::string>& reading, const std::vector<std::string>& parts);
   void Log(const std::string& line);
 
@@ -138,9 +140,13 @@ bool WebServer::Impl::Start(std::string& error) {
 template <typename Server>
 bool WebServer::Impl::Listen(Server& server, std::uint16_t port, std::optional<std::uint16_t>& bound,
                              std::thread& thread, std::string& error) {
-  auto handler = [this](const httplib::Request& request, httplib::Response& response) { Handle(request, response); };
-  server.Get(".*", handler);
-  server.Post(".*", handler);
+  // A POST's body is read by Handle itself, so that cpp-httplib's
+  // multipart parser never judges it (see multipart_reading.h).
+  server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    Handle(request, response, false);
+  });
+  server.Post(".*", [this](const httplib::Request& request, httplib::Response& response,
+                           const httplib::ContentReader&) { Handle(request, response, true); });
   // What cpp-httplib refuses before any handler runs is kept too.
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [this](const httplib::Request&, httplib::Response& response) {
@@ -180,26 +186,40 @@ void WebServer::Impl::Keep(ConnectionStream& connection, std::vector<std::string
   if (!store_->Store(connection.received(), reading, parts, error)) Log("cannot keep a request: " + error);
 }
 
-void WebServer::Impl::Handle(const httplib::Request& request, httplib::Response& response) {
+void WebServer::Impl::Handle(const httplib::Request& request, httplib::Response& response, bool has_body) {
   ConnectionStream* connection = t_connection;
   if (!connection) return;
+  const std::string content_type = request.get_header_value("Content-Type");
   std::vector<std::string> reading = {"method: " + request.method, "path: " + request.path,
-                                      "version: " + request.version,
-                                      "content-type: " + request.get_header_value("Content-Type")};
+                                      "version: " + request.version, "content-type: " + content_type};
   const std::string date = request.get_header_value("Date");
   CgiRequest cgi{request.path, DateKeyFromHttpDate(date), request.body};
   reading.push_back(ReadingOfDate(cgi.date_key, date));
 
-  // A multipart body's parts, as cpp-httplib's parser took them apart (in
-  // the order of their names); the XML is the "datafile" part.
+  if (has_body) {
+    const std::string declared = request.get_header_value("Content-Length");
+    std::size_t length = 0;
+    const auto [end, status] = std::from_chars(declared.data(), declared.data() + declared.size(), length);
+    const bool readable = status == std::errc() && end == declared.data() + declared.size();
+    if (!readable || length > settings_.max_request_bytes || !connection->ReadBody(length, cgi.xml)) {
+      reading.push_back("body: fewer bytes than its Content-Length, or more than devsim takes");
+      Keep(*connection, reading, {});
+      response.status = 400;
+      return;
+    }
+  }
+  // A multipart body's parts in their order; the XML is the "datafile" part.
   std::vector<std::string> parts;
   if (request.is_multipart_form_data()) {
+    std::string error;
+    const auto read = ReadMultipart(content_type, cgi.xml, error);
     cgi.xml.clear();
-    for (const auto& [name, part] : request.files) {
+    if (!read) reading.push_back("multipart: " + error);
+    for (const auto& part : read.value_or(std::vector<MultipartPart>{})) {
       parts.push_back(part.content);
-      reading.push_back("part: " + std::to_string(parts.size()) + " name=" + name + " type=" + part.content_type +
-                        " bytes=" + std::to_string(part.content.size()));
-      if (name == "datafile") cgi.xml = part.content;
+      reading.push_back("part: " + std::to_string(parts.size()) + " name=" + part.name + " type=" +
+                        part.content_type + " bytes=" + std::to_string(part.content.size()));
+      if (part.name == "datafile") cgi.xml = part.content;
     }
   }
 

@@ -2,8 +2,8 @@
 //
 // Each service runs cpp-httplib's server on threads of its own; devsim's
 // event loop keeps the job port. A connection carries one request (the
-// clients speak HTTP/1.0); cpp-httplib parses it, a parser independent of
-// the client's, and the multipart bodies too; libxml2 reads the XML. The
+// clients speak HTTP/1.0); cpp-httplib parses its head, a parser
+// independent of the client's, GMime its multipart body, libxml2 its XML. The
 // answer comes from DeviceCgis and the fixture (fixture.h), read afresh for
 // every request; every request is kept in the request store
 // (request_store.h). The fixture's faults (silent, drip, close, oversized)
