@@ -56,6 +56,23 @@ TEST(WinInetRequest, AStreamedPostGoesOutAsTheConnectionWritesIt) {
   EXPECT_EQ(error, 0u);
 }
 
+TEST(WinInetRequest, AStreamedBodyKeepsToItsAnnouncedLength) {
+  ScriptedServer server({PeerScript::Mode::kSilent, "", {}});
+  TestClient client;
+  HINTERNET request = client.OpenRequest(server.port(), "POST", "/x");
+  INTERNET_BUFFERSA buffers{};
+  buffers.dwStructSize = sizeof buffers;
+  buffers.dwBufferTotal = 4;
+  ASSERT_TRUE(HttpSendRequestExA(request, &buffers, nullptr, 0, 1)) << GetLastError();
+  DWORD written = 0;
+  EXPECT_FALSE(InternetWriteFile(request, "12345", 5, &written));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  ASSERT_TRUE(InternetWriteFile(request, "12", 2, &written));
+  EXPECT_EQ(written, 2u);
+  EXPECT_FALSE(HttpEndRequestA(request, nullptr, 0, 1));
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+}
+
 TEST(WinInetRequest, AGetCarriesNoBodyAndTheSessionsAgent) {
   ScriptedServer server({PeerScript::Mode::kAnswer, Answer("ok"), {}});
   TestClient client;

@@ -92,7 +92,8 @@
 //   INTERNET_STATUS_RESPONSE_RECEIVED     DWORD: bytes of the answer that came
 //   INTERNET_STATUS_CLOSING_CONNECTION    none  } when the answer has ended
 //   INTERNET_STATUS_CONNECTION_CLOSED     none  }
-// A connection attempt that is repeated sends CONNECTING_TO_SERVER again.
+// A connection attempt that is repeated sends RESOLVING_NAME to
+// CONNECTING_TO_SERVER again.
 // INTERNET_STATUS_HANDLE_CREATED (INTERNET_ASYNC_RESULT with the new handle)
 // comes from InternetConnectA and HttpOpenRequestA; INTERNET_STATUS_HANDLE_CLOSING
 // (the HINTERNET value) for every handle InternetCloseHandle closes, on the
@@ -235,8 +236,8 @@ BOOL WINAPI HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffe
 // InternetSetOptionA / InternetQueryOptionA: the time limits above
 // (DWORD each), INTERNET_OPTION_CONTEXT_VALUE (DWORD_PTR, the handle's
 // context) and INTERNET_OPTION_CONNECTED_STATE. They take a handle of any
-// kind; a value set applies to the handle's own later calls and to handles
-// made from it afterwards, not to those made before. A buffer of the wrong
+// kind; a value set applies to handles made from the handle afterwards,
+// not to those made before, and a request takes its values when it is sent. A buffer of the wrong
 // size: ERROR_INTERNET_BAD_OPTION_LENGTH when setting,
 // ERROR_INSUFFICIENT_BUFFER (with the size needed) when querying. Other
 // options: ERROR_INTERNET_INVALID_OPTION.
