@@ -1,20 +1,31 @@
 // devsim: the device simulator. It stands in for the fax device on
-// 127.0.0.1: today its raw job port, which receives PJL jobs and stores each
-// one taken apart (see job_port.h for a job's files, job_store.h for the
-// folders).
+// 127.0.0.1: its raw job port, which receives PJL jobs and stores each one
+// taken apart (see job_port.h for a job's files, job_store.h for the
+// folders), and, when asked for, its web side: the HTTP and HTTPS CGIs
+// answered from a fixture file (web_server.h, fixture.h).
 //
 //   devsim --out DIR [--port N] [--once] [--ready-file F]
 //          [--max-job-bytes N] [--idle-timeout-ms N]
+//          [--http-port N] [--https-port N --tls-cert F --tls-key F]
+//          [--fixture F] [--requests DIR]
 //
 //   --out DIR            the folder jobs are stored in (made when missing)
 //   --port N             the job port, 9100 by default; 0 lets the system choose
 //   --once               end after the first job
-//   --ready-file F       once listening, write the job port's number to F
+//   --ready-file F       once listening, write the job port's number to F,
+//                        then "http N" and "https N" for the web side's ports
 //   --max-job-bytes N    the largest job stream taken (512 MiB)
 //   --idle-timeout-ms N  how long a sender may send nothing without closing (30000)
+//   --http-port N        the web side over HTTP (0: the system chooses)
+//   --https-port N       the web side over HTTPS, with the certificate and
+//   --tls-cert F         key of these PEM files
+//   --tls-key F
+//   --fixture F          what the device knows and how it answers (fixture.h)
+//   --requests DIR       keep every web request there (request_store.h)
 //
 // Standard output: "devsim: job port listening on 127.0.0.1:PORT" once
-// listening, then a line per job: "devsim: job-0001: ok" or its first fault.
+// listening (and a line for each web service), then a line per job:
+// "devsim: job-0001: ok" or its first fault, and one per web request.
 // SIGTERM and SIGINT end it: a job being received is stored with the fault
 // that the simulator stopped.
 //
@@ -34,6 +45,7 @@
 #include "server.h"
 #include "stop_signal.h"
 #include "tcp_listener.h"
+#include "web_server.h"
 
 namespace devsim {
 namespace {
@@ -74,16 +86,38 @@ int Run(std::span<const char* const> args) {
   if (!job_port) return Fail(error);
   server.Add(std::move(job_port));
 
+  // The web side runs on threads of its own, started after the stop
+  // signals are blocked so that none of them takes a signal.
+  std::unique_ptr<WebServer> web;
+  if (options->http_port || options->https_port) {
+    WebSettings settings;
+    settings.http_port = options->http_port;
+    settings.https_port = options->https_port;
+    settings.tls_certificate = options->tls_certificate.value_or("");
+    settings.tls_key = options->tls_key.value_or("");
+    settings.fixture = options->fixture;
+    settings.requests = options->requests;
+    settings.idle_timeout = std::chrono::milliseconds(options->idle_timeout_ms);
+    web = WebServer::Start(settings, stdout, error);
+    if (!web) return Fail(error);
+  }
+
   for (const auto& listener : server.listeners()) {
     const std::string name(listener->service_name());
     std::printf("devsim: %s listening on 127.0.0.1:%u\n", name.c_str(), static_cast<unsigned>(listener->port()));
   }
+  if (web && web->http_port()) std::printf("devsim: http listening on 127.0.0.1:%u\n", unsigned{*web->http_port()});
+  if (web && web->https_port()) std::printf("devsim: https listening on 127.0.0.1:%u\n", unsigned{*web->https_port()});
   std::fflush(stdout);
-  if (options->ready_file && !WriteReadyFile(*options->ready_file, server.listeners().front()->port(), error)) {
+  if (options->ready_file &&
+      !WriteReadyFile(*options->ready_file, server.listeners().front()->port(), web ? web->http_port() : std::nullopt,
+                      web ? web->https_port() : std::nullopt, error)) {
     return Fail(error);
   }
 
-  if (!server.Run(error)) return Fail(error);
+  const bool ran = server.Run(error);
+  if (web) web->Stop();
+  if (!ran) return Fail(error);
   std::printf("devsim: stopped\n");
   std::fflush(stdout);
   return kExitDone;

@@ -23,10 +23,10 @@ constexpr std::size_t kJobNumberDigits = 4;
 // something other than a race is wrong.
 constexpr int kMaxTakenNames = 10000;
 
-// The number of a "job-NNNN" name; nullopt for any other name.
-std::optional<std::size_t> JobNumberOf(std::string_view name) {
-  if (!name.starts_with(kJobPrefix)) return std::nullopt;
-  const std::string_view digits = name.substr(kJobPrefix.size());
+// The number of a "<prefix>NNNN" name; nullopt for any other name.
+std::optional<std::size_t> NumberOf(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return std::nullopt;
+  const std::string_view digits = name.substr(prefix.size());
   if (digits.empty() || digits.size() > 18) return std::nullopt;
   std::size_t number = 0;
   const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
@@ -36,11 +36,13 @@ std::optional<std::size_t> JobNumberOf(std::string_view name) {
 
 }  // namespace
 
-std::string JobFolderName(std::size_t number) {
+std::string NumberedFolderName(std::string_view prefix, std::size_t number) {
   std::string digits = std::to_string(number);
   if (digits.size() < kJobNumberDigits) digits.insert(0, kJobNumberDigits - digits.size(), '0');
-  return std::string(kJobPrefix) + digits;
+  return std::string(prefix) + digits;
 }
+
+std::string JobFolderName(std::size_t number) { return NumberedFolderName(kJobPrefix, number); }
 
 IncomingJob::~IncomingJob() {
   if (committed_ || folder_.path().empty()) return;
@@ -51,7 +53,8 @@ IncomingJob::~IncomingJob() {
 IncomingJob::IncomingJob(IncomingJob&& other) noexcept
     : folder_(std::exchange(other.folder_, pjldump::OutputFolder(std::filesystem::path()))), committed_(other.committed_) {}
 
-std::optional<JobStore> JobStore::Open(const std::filesystem::path& root, std::string& error) {
+std::optional<JobStore> JobStore::Open(const std::filesystem::path& root, std::string& error,
+                                       std::string_view prefix) {
   std::error_code code;
   std::filesystem::create_directories(root, code);
   if (code) {
@@ -60,13 +63,13 @@ std::optional<JobStore> JobStore::Open(const std::filesystem::path& root, std::s
   }
   std::size_t highest = 0;
   for (std::filesystem::directory_iterator it(root, code), end; !code && it != end; it.increment(code)) {
-    if (auto number = JobNumberOf(it->path().filename().string())) highest = std::max(highest, *number);
+    if (auto number = NumberOf(it->path().filename().string(), prefix)) highest = std::max(highest, *number);
   }
   if (code) {
     error = "cannot read " + root.string() + ": " + code.message();
     return std::nullopt;
   }
-  return JobStore(root, highest + 1);
+  return JobStore(root, std::string(prefix), highest + 1);
 }
 
 std::optional<IncomingJob> JobStore::Begin(std::string& error) {
@@ -85,7 +88,7 @@ std::optional<std::filesystem::path> JobStore::Commit(IncomingJob& job, std::str
     return std::nullopt;
   }
   for (int attempt = 0; attempt < kMaxTakenNames; ++attempt) {
-    const std::filesystem::path target = root_ / JobFolderName(next_number_);
+    const std::filesystem::path target = root_ / NumberedFolderName(prefix_, next_number_);
     // RENAME_NOREPLACE: a plain rename would replace an empty folder of the name.
     if (::renameat2(AT_FDCWD, job.folder_.path().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
       job.committed_ = true;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pjldump/output_folder.h"
 
@@ -20,6 +21,8 @@ namespace devsim {
 
 // "job-0001" for job 1.
 std::string JobFolderName(std::size_t number);
+// "<prefix>0001" for number 1 (more digits past 9999).
+std::string NumberedFolderName(std::string_view prefix, std::size_t number);
 
 // One job being written: its incoming folder, removed with what is in it
 // unless the job was committed.
@@ -43,8 +46,11 @@ class IncomingJob {
 class JobStore {
  public:
   // Open makes DIR when missing and finds the next job number in it.
-  // nullopt with `error` set when DIR cannot be made or read.
-  static std::optional<JobStore> Open(const std::filesystem::path& root, std::string& error);
+  // nullopt with `error` set when DIR cannot be made or read. The folders
+  // are named `prefix` and the number (the web side keeps its requests in
+  // a store of "request-" folders).
+  static std::optional<JobStore> Open(const std::filesystem::path& root, std::string& error,
+                                      std::string_view prefix = "job-");
 
   // Begin makes a new incoming folder.
   std::optional<IncomingJob> Begin(std::string& error);
@@ -57,10 +63,11 @@ class JobStore {
   std::size_t next_number() const { return next_number_; }
 
  private:
-  JobStore(std::filesystem::path root, std::size_t next_number)
-      : root_(std::move(root)), next_number_(next_number) {}
+  JobStore(std::filesystem::path root, std::string prefix, std::size_t next_number)
+      : root_(std::move(root)), prefix_(std::move(prefix)), next_number_(next_number) {}
 
   std::filesystem::path root_;
+  std::string prefix_;
   std::size_t next_number_;
 };
 

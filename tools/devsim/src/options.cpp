@@ -63,6 +63,14 @@ const std::vector<OptionRule>& Rules() {
       {"--max-job-bytes", true, NumberSetter<std::size_t>(&Options::max_job_bytes, 1, kLargestMaxJobBytes)},
       {"--idle-timeout-ms", true,
        NumberSetter<std::uint32_t>(&Options::idle_timeout_ms, 1, kLargestIdleTimeoutMs)},
+      {"--http-port", true,
+       NumberSetter<std::uint16_t>(&Options::http_port, 0, std::numeric_limits<std::uint16_t>::max())},
+      {"--https-port", true,
+       NumberSetter<std::uint16_t>(&Options::https_port, 0, std::numeric_limits<std::uint16_t>::max())},
+      {"--tls-cert", true, PathSetter(&Options::tls_certificate)},
+      {"--tls-key", true, PathSetter(&Options::tls_key)},
+      {"--fixture", true, PathSetter(&Options::fixture)},
+      {"--requests", true, PathSetter(&Options::requests)},
   };
   return rules;
 }
@@ -113,6 +121,10 @@ std::optional<Options> ParseOptions(std::span<const char* const> args, std::stri
   }
   if (options.out.empty()) {
     error = "--out DIR is required";
+    return std::nullopt;
+  }
+  if (options.https_port && (!options.tls_certificate || !options.tls_key)) {
+    error = "--https-port needs --tls-cert and --tls-key";
     return std::nullopt;
   }
   return options;

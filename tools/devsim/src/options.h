@@ -2,6 +2,8 @@
 //
 //   devsim --out DIR [--port N] [--once] [--ready-file F]
 //          [--max-job-bytes N] [--idle-timeout-ms N]
+//          [--http-port N] [--https-port N --tls-cert F --tls-key F]
+//          [--fixture F] [--requests DIR]
 //
 // Every option also takes the form --name=value.
 #pragma once
@@ -29,7 +31,8 @@ inline constexpr std::uint32_t kDefaultIdleTimeoutMs = 30'000;
 inline constexpr std::uint32_t kLargestIdleTimeoutMs = 24u * 60 * 60 * 1000;
 
 inline constexpr std::string_view kUsage =
-    "usage: devsim --out DIR [--port N] [--once] [--ready-file F] [--max-job-bytes N] [--idle-timeout-ms N]\n";
+    "usage: devsim --out DIR [--port N] [--once] [--ready-file F] [--max-job-bytes N] [--idle-timeout-ms N]\n"
+    "              [--http-port N] [--https-port N --tls-cert F --tls-key F] [--fixture F] [--requests DIR]\n";
 
 struct Options {
   std::filesystem::path out;                      // the folder received jobs are stored in
@@ -38,11 +41,19 @@ struct Options {
   std::optional<std::filesystem::path> ready_file;  // gets the port once listening
   std::size_t max_job_bytes = kDefaultMaxJobBytes;
   std::uint32_t idle_timeout_ms = kDefaultIdleTimeoutMs;
+  // The web side, when either port is given (0: the system chooses).
+  std::optional<std::uint16_t> http_port;
+  std::optional<std::uint16_t> https_port;
+  std::optional<std::filesystem::path> tls_certificate;  // needed with --https-port
+  std::optional<std::filesystem::path> tls_key;          // needed with --https-port
+  std::optional<std::filesystem::path> fixture;          // see fixture.h
+  std::optional<std::filesystem::path> requests;         // see request_store.h
 };
 
 // ParseOptions reads the arguments after the program name; nullopt with
 // `error` set for an unknown option, a missing or out-of-range value, an
-// option given twice, a stray argument or a missing --out.
+// option given twice, a stray argument, a missing --out, or --https-port
+// without --tls-cert and --tls-key.
 std::optional<Options> ParseOptions(std::span<const char* const> args, std::string& error);
 
 }  // namespace devsim

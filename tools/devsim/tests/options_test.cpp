@@ -8,6 +8,19 @@
 namespace devsim {
 namespace {
 
+// The options with the job port's fields as given and the web side's unset.
+Options Want(const char* out, std::uint16_t port, bool once, std::optional<std::filesystem::path> ready_file,
+             std::size_t max_job_bytes, std::uint32_t idle_timeout_ms) {
+  Options options;
+  options.out = out;
+  options.port = port;
+  options.once = once;
+  options.ready_file = std::move(ready_file);
+  options.max_job_bytes = max_job_bytes;
+  options.idle_timeout_ms = idle_timeout_ms;
+  return options;
+}
+
 std::optional<Options> Parse(const std::vector<const char*>& args, std::string& error) {
   return ParseOptions(std::span<const char* const>(args.data(), args.size()), error);
 }
@@ -19,14 +32,14 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
     Options wanted;
   };
   const Case cases[] = {
-      {"only --out: the defaults", {"--out", "jobs"}, {"jobs", 9100, false, std::nullopt, 512u << 20, 30000}},
+      {"only --out: the defaults", {"--out", "jobs"}, Want("jobs", 9100, false, std::nullopt, 512u << 20, 30000)},
       {"everything, separate values",
        {"--out", "d", "--port", "0", "--once", "--ready-file", "r", "--max-job-bytes", "1", "--idle-timeout-ms", "5"},
-       {"d", 0, true, "r", 1, 5}},
+       Want("d", 0, true, "r", 1, 5)},
       {"everything, joined values",
        {"--port=65535", "--ready-file=r f", "--max-job-bytes=2147483648", "--idle-timeout-ms=86400000", "--out=d"},
-       {"d", 65535, false, "r f", std::size_t{1} << 31, 86'400'000}},
-      {"a value that starts with dashes", {"--out", "--once"}, {"--once", 9100, false, std::nullopt, 512u << 20, 30000}},
+       Want("d", 65535, false, "r f", std::size_t{1} << 31, 86'400'000)},
+      {"a value that starts with dashes", {"--out", "--once"}, Want("--once", 9100, false, std::nullopt, 512u << 20, 30000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

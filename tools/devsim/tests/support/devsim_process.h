@@ -40,6 +40,9 @@ class DevsimProcess {
              std::string& error);
 
   std::uint16_t port() const { return port_; }
+  // The web side's ports, when devsim was started with them; 0 otherwise.
+  std::uint16_t http_port() const { return http_port_; }
+  std::uint16_t https_port() const { return https_port_; }
 
   // Signal sends `signal` to the child.
   void Signal(int signal) const;
@@ -61,6 +64,8 @@ class DevsimProcess {
   pid_t pid_ = -1;
   std::optional<int> exit_status_;
   std::uint16_t port_ = 0;
+  std::uint16_t http_port_ = 0;
+  std::uint16_t https_port_ = 0;
 };
 
 // A TCP connection from the test to 127.0.0.1.
