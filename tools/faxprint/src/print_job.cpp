@@ -25,19 +25,27 @@ constexpr std::chrono::minutes kSpoolerSideLimit{10};
 
 std::string Error(const std::string& what) { return what + " (error " + std::to_string(GetLastError()) + ")"; }
 
-// The queue's default DEVMODE with the resolution asked for; empty (the
-// queue's default as it is) when none is asked for.
-std::optional<std::vector<BYTE>> JobDevMode(const PrintRequest& request, std::string& error) {
-  if (!request.dpi) return std::vector<BYTE>();
-  std::u16string name = request.queue;
+// Closes a printer handle when it goes.
+struct PrinterCloser {
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+  ~PrinterCloser() {
+    if (printer) ClosePrinter(printer);
+  }
+};
+
+// The queue's default DEVMODE with the resolution and the settings asked
+// for; empty (the queue's default as it is) when none is asked for.
+std::optional<std::vector<BYTE>> JobDevMode(const PrintRequest& request, std::string& error) {
+  if (!request.dpi && request.settings.empty()) return std::vector<BYTE>();
+  std::u16string name = request.queue;
+  PrinterCloser printer;
+  if (!OpenPrinterW(name.data(), &printer.printer, nullptr)) {
     error = Error("no queue " + platform::Utf16ToUtf8(request.queue));
     return std::nullopt;
   }
-  auto info = platform::ReadSpoolerRecord<PRINTER_INFO_2W>(
-      [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 2, buffer, size, needed); });
-  ClosePrinter(printer);
+  auto info = platform::ReadSpoolerRecord<PRINTER_INFO_2W>([&](LPBYTE buffer, DWORD size, LPDWORD needed) {
+    return GetPrinterW(printer.printer, 2, buffer, size, needed);
+  });
   if (!info || info->get()->pDevMode == nullptr) {
     error = "the queue has no default settings";
     return std::nullopt;
@@ -50,10 +58,13 @@ std::optional<std::vector<BYTE>> JobDevMode(const PrintRequest& request, std::st
   }
   std::vector<BYTE> devmode(size);
   std::memcpy(devmode.data(), stored, size);
-  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
-  dm->dmPrintQuality = *request.dpi;
-  dm->dmYResolution = *request.dpi;
-  dm->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  if (request.dpi) {
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+    dm->dmPrintQuality = *request.dpi;
+    dm->dmYResolution = *request.dpi;
+    dm->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  }
+  if (!ApplyJobSettings(devmode, printer.printer, request.settings, error)) return std::nullopt;
   return devmode;
 }
 

@@ -37,10 +37,6 @@ std::filesystem::path MakeSample(const std::filesystem::path& folder) {
   return path;
 }
 
-int SourcePixel(const platform::gdi::Bitmap& image, LONG x, LONG y) {
-  return (image.bits[static_cast<std::size_t>(y) * image.row_bytes() + x / 8] >> (7 - x % 8)) & 1;
-}
-
 TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
   platform::testing::TempMachineRoot root;
   platform::testing::TempFolder folder;
@@ -93,7 +89,7 @@ TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
         if (px >= 0 && py >= 0 && px < fit.right && py < fit.bottom && px < kept_columns) {
           LONG sx = static_cast<LONG>((2 * px + 1) * static_cast<std::int64_t>(image.width) / (2 * fit.right));
           LONG sy = static_cast<LONG>((2 * py + 1) * static_cast<std::int64_t>(image.height) / (2 * fit.bottom));
-          expected = SourcePixel(image, sx, sy);
+          expected = testing::PagePixel(image, sx, sy);
         }
         if (sheet->at(x, y) != expected) ++wrong;
       }

@@ -10,6 +10,7 @@
 
 #include "caddow/settings_records.h"
 #include "platform/gdi/ddi_types.h"
+#include "platform/gdi/engine_objects.h"
 
 namespace faxprint::testing {
 
@@ -39,6 +40,16 @@ struct Sheet {
   // The smallest rectangle holding every black pixel of `area`; nullopt when none is.
   std::optional<RECTL> InkBounds(const RECTL& area) const;
 };
+
+// A pixel of a 1-bit page as faxprint reads a PBM image (1 black).
+int PagePixel(const platform::gdi::Bitmap& page, LONG x, LONG y);
+
+// The share of the pixels of `box` on `sheet` that differ from `page`
+// scaled into the box by nearest neighbour, as the driver host scales
+// (turned: the page turned by 180 degrees); 1 for an empty box. A page
+// that is whole, upright and not mirrored in its box gives about 0; a cut,
+// turned, mirrored or other page gives far more.
+double PageMismatch(const Sheet& sheet, const RECTL& box, const platform::gdi::Bitmap& page, bool turned);
 
 // The first page of a TIFF file; nullopt when libtiff cannot read it.
 std::optional<Sheet> DecodeSheet(const std::filesystem::path& path);
