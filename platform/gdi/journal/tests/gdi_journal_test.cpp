@@ -199,12 +199,18 @@ TEST_F(JournalTest, RecordAndPlayGiveTheSameHookCallsAndPixels) {
       << "the driver wrote through the spooler the same calls, pixels and all";
 }
 
+// A run of text in DejaVu Sans.
+platform::gdi::TextDraw TextRun(LONG size_px, POINTL origin, std::u16string text) {
+  platform::gdi::TextDraw run;
+  run.face = u"DejaVu Sans";
+  run.size_px = size_px;
+  run.origin = origin;
+  run.text = std::move(text);
+  return run;
+}
+
 TEST_F(JournalTest, RecordsAndPlaysTextAndPaths) {
-  platform::gdi::TextDraw text;
-  text.face = u"DejaVu Sans";
-  text.size_px = 16;
-  text.origin = {3, 30};
-  text.text = u"Fax";
+  platform::gdi::TextDraw text = TextRun(16, {3, 30}, u"Fax");
   platform::gdi::PathDraw path;
   path.path.MoveTo({16, 16});
   path.path.LineTo({800, 600});
@@ -254,11 +260,7 @@ TEST_F(JournalTest, PlaysEachRecordedPageFittedIntoThePortsPage) {
   BitmapDraw quarter;
   quarter.destination = {0, 0, 32, 24};
   quarter.source = Bitmap{BMF_1BPP, 1, 1, {0x000000, 0xFFFFFF}, std::vector<BYTE>(4, 0x00)};
-  platform::gdi::TextDraw text;
-  text.face = u"DejaVu Sans";
-  text.size_px = 20;
-  text.origin = {34, 44};
-  text.text = u"Fx";
+  platform::gdi::TextDraw text = TextRun(20, {34, 44}, u"Fx");
   platform::gdi::PathDraw path;
   path.path.MoveTo({36 * 16, 4 * 16});
   path.path.LineTo({60 * 16, 4 * 16});
@@ -279,10 +281,7 @@ TEST_F(JournalTest, PlaysEachRecordedPageFittedIntoThePortsPage) {
     BitmapDraw halved = quarter;
     halved.destination = {0, 0, 16, 12};
     ASSERT_TRUE(host->Draw(halved));
-    platform::gdi::TextDraw small = text;
-    small.size_px = 10;
-    small.origin = {17, 22};
-    ASSERT_TRUE(host->DrawText(small));
+    ASSERT_TRUE(host->DrawText(TextRun(10, {17, 22}, u"Fx")));
     platform::gdi::PathDraw narrow = path;
     narrow.path = {};
     narrow.path.MoveTo({18 * 16, 2 * 16});
