@@ -1,12 +1,15 @@
 // faxprint's document settings through both processes and the driver to
 // devsim: N-up jobs of the three-page sample arrive with every page whole,
 // scaled into its cell in the order asked; a duplex job bound at the top
-// arrives with its back sides turned; a setting the driver refuses prints
+// arrives with its back sides turned; paper, resolution and copies reach
+// the job's PJL lines and sheets; a setting the driver refuses prints
 // nothing. Each sheet devsim stored is decoded by libtiff and each page
 // compared with the sample page scaled into the box its frame spans.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "driver_setup/fax_queue.h"
 #include "image_pages.h"
 #include "job_sheets.h"
+#include "pjldump/pjl_parser.h"
 #include "platform/base/last_error.h"
 #include "platform/spooler/spooler.h"
 #include "run_program.h"
@@ -152,6 +156,25 @@ TEST(FaxprintLayoutEndToEnd, DuplexBoundAtTheTopTurnsEveryBackSide) {
     EXPECT_LT(testing::PageMismatch(sheet, *box, pages[at], back), kMostMismatch)
         << (back ? "a back side is turned by 180 degrees" : "a front side is upright");
   }
+}
+
+TEST(FaxprintLayoutEndToEnd, PaperResolutionAndCopiesReachTheDevice) {
+  platform::testing::TempMachineRoot root;
+  auto printed = RunProgram({FAXPRINT_PROGRAM, "-o", "paper=a4", "-o", "resolution=400", "-o", "copies=3", SAMPLE_PBM});
+  ASSERT_EQ(printed.exit_code, 0) << printed.errors;
+  auto job = testing::JobFolderOf(printed.output);
+  ASSERT_FALSE(job.empty()) << printed.output;
+  std::ifstream in(job / "job.pjl", std::ios::binary);
+  std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto parsed = pjldump::ParseJobStream(stream);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "PAPER"), "A4");
+  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "RESOLUTION"), "400");
+  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "COPIES"), "3");
+  const auto sheets = testing::DecodeJobSheets(job);
+  ASSERT_EQ(sheets.size(), 3u);
+  // A4's fax raster at 400 dpi: 864 hundredths of an inch wide.
+  EXPECT_EQ(sheets[0].width, 4u * 864u);
 }
 
 TEST(FaxprintLayoutEndToEnd, ASettingTheDriverRefusesPrintsNothing) {
