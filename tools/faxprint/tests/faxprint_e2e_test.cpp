@@ -51,8 +51,7 @@ TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
   ASSERT_FALSE(job.empty()) << printed.output;
 
   // The header lines, read from the stored stream by the independent parser.
-  std::ifstream in(job / "job.pjl", std::ios::binary);
-  std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto stream = testing::ReadJobStream(job);
   auto parsed = pjldump::ParseJobStream(stream);
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "RESOLUTION"), "200");

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -164,8 +162,7 @@ TEST(FaxprintLayoutEndToEnd, PaperResolutionAndCopiesReachTheDevice) {
   ASSERT_EQ(printed.exit_code, 0) << printed.errors;
   auto job = testing::JobFolderOf(printed.output);
   ASSERT_FALSE(job.empty()) << printed.output;
-  std::ifstream in(job / "job.pjl", std::ios::binary);
-  std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto stream = testing::ReadJobStream(job);
   auto parsed = pjldump::ParseJobStream(stream);
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "PAPER"), "A4");

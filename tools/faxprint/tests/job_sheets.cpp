@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace faxprint::testing {
 
@@ -14,6 +16,11 @@ std::filesystem::path JobFolderOf(const std::string& output) {
   if (at == std::string::npos) return {};
   auto end = output.find('\n', at);
   return output.substr(at + marker.size(), end - at - marker.size());
+}
+
+std::vector<std::uint8_t> ReadJobStream(const std::filesystem::path& job) {
+  std::ifstream in(job / "job.pjl", std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::size_t Sheet::BlackIn(const RECTL& area) const {

@@ -24,6 +24,9 @@ inline constexpr const PAPERSIZEENTRY& kLetter = PaperTable[0].Portrait;
 inline constexpr LONG kOriginX = kDpiScale * kLetter.OffsetX;
 inline constexpr LONG kOriginY = kDpiScale * kLetter.OffsetY;
 
+// The bytes of the job stream devsim stored in a job folder (job.pjl).
+std::vector<std::uint8_t> ReadJobStream(const std::filesystem::path& job);
+
 // The folder faxprint says the job went to; empty when it says none.
 std::filesystem::path JobFolderOf(const std::string& output);
 
