@@ -75,18 +75,35 @@ void ResetPdevJob(PDEV& pdev) {
   pdev.page.previous_sheet = {};
 }
 
+// DrvEndDoc. A document GDI ends with ED_ABORTDOC ends as any other: a
+// pending sheet that is complete enough to send is sent and the hook
+// answers the send's result, with ERROR_PRINT_CANCELLED as the last error.
+// What becomes of the job is then the spooler's: an aborted document's job
+// is not delivered, so the sheet costs an encoding and loses nothing.
+//
+// Beyond that, three ends never answer TRUE, since the job they end cannot
+// be delivered whole:
+// - a PDEV that no longer validates because GDI aborts the job (FALSE, as
+//   every hook) still ends the page-image library's job and the process's
+//   job state, or the next job of this process would continue this one;
+// - a job whose sheet the page-image library refused was cancelled at the
+//   spooler when it was refused (SendPageImage), so no fax goes out with a
+//   page missing; it sends nothing more and fails;
+// - a job that lost bytes on their way into the spooler (a failed
+//   WritePrinter) is cancelled here and fails, rather than being delivered
+//   as if it were whole.
 BOOL EndDoc(SURFOBJ* surface, FLONG flags) {
   ScopedDriverLock lock;
-  // A PDEV that no longer validates because GDI aborts the job still ends
-  // the library's job, or the next job of this process would continue it.
   PDEV* pdev = ValidatePdev(surface);
-  const bool aborting = pdev == nullptr || (flags & ED_ABORTDOC) != 0;
+  const bool valid = pdev != nullptr;
   if (pdev == nullptr) pdev = PdevOfSurface(surface);
   if (pdev == nullptr) return FALSE;
+  const bool abort_doc = (flags & ED_ABORTDOC) != 0;
+  if (abort_doc) SetLastError(ERROR_PRINT_CANCELLED);
   DRVJOBSTATE& job = JobState();
 
   BOOL result = TRUE;
-  if (!aborting && !job.job_cancelled && pdev->page_bitmap != nullptr && pdev->page.sheet_pending &&
+  if (valid && !job.job_cancelled && !job.spool_failed && pdev->page_bitmap != nullptr && pdev->page.sheet_pending &&
       pdev->page.band_armed) {
     pdev->page.sheet_pending = false;
     result = SendPageImage(*pdev, SheetOfPdev(*pdev));
@@ -97,19 +114,15 @@ BOOL EndDoc(SURFOBJ* surface, FLONG flags) {
   const BOOL job_was_open = TerminateImage(digest);
   // Seam: "THREAD EXIT" goes to the watch thread here (SendThreadExit).
 
-  // A job that lost bytes on their way into the spooler must not be
-  // delivered as if it were whole.
   if (job.spool_failed) CancelPdevJob(*pdev);
-  const bool failed = aborting || job.spool_failed || job.job_cancelled;
+  const bool lost = !valid || job.spool_failed || job.job_cancelled;
   ResetPdevJob(*pdev);
   ResetJobForNextJob();
   std::fill(std::begin(digest), std::end(digest), WCHAR{0});
   (void)job_was_open;  // read by the end-of-job launch below
 
-  if (failed) {
-    if ((flags & ED_ABORTDOC) != 0) SetLastError(ERROR_PRINT_CANCELLED);
-    return FALSE;
-  }
+  if (abort_doc) SetLastError(ERROR_PRINT_CANCELLED);
+  if (lost) return FALSE;
   if (pdev->page_bitmap == nullptr) return FALSE;
   // Seam: the end-of-job launch (result notice or browser login, with the
   // digest) starts here when SimpleMode is 0, with the watch-thread launches.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "binding_edge_rules.h"
+#include "blank_back_rules.h"
 #include "driver_common/code_maps.h"
 #include "driver_common/default_settings.h"
 #include "driver_common/devmode_build.h"
@@ -144,7 +145,8 @@ void DeriveComposition(PDEV& pdev) {
   c.zoom = b.Zoom >= 250 && b.Zoom <= 4000 ? b.Zoom : 1000;
   c.duplex = b.Duplex != 0;
   c.border = b.NupBorder != 0;
-  c.reverse = false;
+  // The reverse flag takes its initial value with the sheet's geometry
+  // (ComputeSheetGeometry): it depends on the sheet's paper row.
   c.back_side = false;
   c.computes_zoom = c.pages_per_sheet > 1 || (b.PaperSizeFlag != 0 ? b.FitToPaper != 0 : c.zoom == 1000);
 }
@@ -239,6 +241,10 @@ void ComputeSheetGeometry(PDEV& pdev, LONG dpi) {
   c.front_shift_y_px = shifts.front_y;
   c.back_shift_x_px = shifts.back_x;
   c.back_shift_y_px = shifts.back_y;
+  // A back side is turned by 180 degrees where the sheet's paper row and the
+  // binding edge put it, unless the second orientation is not the page's.
+  c.reverse = InitialReverse(pdev.page.geometry.rotate_flag, c.binding_edge, b.SecondOrientation,
+                             pdev.devmode.dm.dmOrientation);
   pdev.sheet_size = {pdev.page.geometry.bitmap_width_px, pdev.page.geometry.bitmap_height_px};
   pdev.row_bytes = pdev.page.geometry.row_bytes;
 }

@@ -19,7 +19,9 @@ LONG OutputPaperCode(const DRVSETTINGS& settings, LONG document_code);
 
 // ComputeSheetGeometry fills page.geometry (the sheet: output paper, turned
 // for 2 and 8 pages a sheet; during a job the first page's) and
-// page.document (the logical page) at the DEVMODE copy's resolution.
+// page.document (the logical page) at the DEVMODE copy's resolution, the
+// side shifts, and the reverse flag's initial value (from the sheet's
+// paper row, the binding edge and pdev.devmode's orientation).
 void ComputeSheetGeometry(PDEV& pdev, LONG dpi);
 
 // The image shifts of the two sides, in pixels, for a binding edge (any

@@ -13,7 +13,9 @@ inline constexpr DWORD kSpoolPieceBytes = 0x80000;
 // kSpoolPieceBytes, continuing a piece that was taken only partly. A failing
 // WritePrinter (or one that takes nothing) stops the callback at once and
 // marks the job as failed in DRVJOBSTATE, so that the rest of the job is not
-// reported as printed.
+// reported as printed. Stopping silently would leave the spooler to deliver
+// a stream with a hole in it: later flushes of the job write nothing, and
+// DrvEndDoc cancels the job and fails.
 void SpoolWrite(HANDLE printer, LPVOID data, DWORD size);
 
 }  // namespace harlune

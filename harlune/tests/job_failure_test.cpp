@@ -41,13 +41,15 @@ TEST_F(JobFailureTest, FailedWritePrinterFailsTheJob) {
   EXPECT_TRUE(Delivered().empty());
 }
 
-TEST_F(JobFailureTest, AbortedDocumentEndsLibraryJobAndResetsState) {
+// A document GDI aborts ends as any other: its pending sheet is sent and
+// the hook answers the send's result; the spooler does not deliver the job.
+TEST_F(JobFailureTest, AbortedDocumentSendsItsPendingSheetEndsLibraryJobAndResetsState) {
   PDEV* pdev = MakePdev(PdevShape{.nup_choice = 3});
   ASSERT_TRUE(StartDoc(pdev, job_id_));
   ASSERT_TRUE(PrintPage(pdev));
   ASSERT_TRUE(DrvStartPage(SurfaceOf(pdev)));
   SetLastError(0);
-  EXPECT_FALSE(DrvEndDoc(SurfaceOf(pdev), ED_ABORTDOC));
+  EXPECT_TRUE(DrvEndDoc(SurfaceOf(pdev), ED_ABORTDOC));
   EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
   EXPECT_EQ(JobState().job_page_count, 0);
   EXPECT_FALSE(JobState().sheet_sent);
@@ -55,11 +57,33 @@ TEST_F(JobFailureTest, AbortedDocumentEndsLibraryJobAndResetsState) {
   EXPECT_EQ(pdev->page.page_number, 0);
   EXPECT_FALSE(LibraryJobOpen());
 
+  // The partial sheet went into the job, with page 1 on it.
+  ParseDelivered();
+  ASSERT_EQ(sheets_.size(), 1u);
+  EXPECT_TRUE(MarkShows(sheets_[0], *pdev, 1));
+
   // The next job of the process starts from page 1 with nothing left over.
+  NextCase();
   ASSERT_TRUE(StartDoc(pdev, job_id_));
   ASSERT_TRUE(DrvStartPage(SurfaceOf(pdev)));
   EXPECT_EQ(pdev->page.page_number, 1);
   EXPECT_TRUE(DrvEndDoc(SurfaceOf(pdev), 0));
+}
+
+// An aborted document whose sheet the page-image library refuses fails, as
+// its send does.
+TEST_F(JobFailureTest, AbortedDocumentAnswersTheSendOfItsPendingSheet) {
+  PDEV* pdev = MakePdev(PdevShape{.nup_choice = 3});
+  ASSERT_TRUE(StartDoc(pdev, job_id_));
+  ASSERT_TRUE(PrintPage(pdev));
+  // The library's job ends under the driver: the pending sheet is refused.
+  ASSERT_TRUE(LibraryJobOpen());
+  SetLastError(0);
+  EXPECT_FALSE(DrvEndDoc(SurfaceOf(pdev), ED_ABORTDOC));
+  EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
+  EXPECT_EQ(JobState().job_page_count, 0);
+  EXPECT_FALSE(JobState().job_cancelled);
+  EXPECT_TRUE(Delivered().empty());
 }
 
 // A refused sheet cancels the spooler job rather than delivering a fax with

@@ -2,9 +2,13 @@
 // geometry, the job's first DEVMODE, and the check every hook makes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "driver_common/driver_config.h"
 #include "pdev_registry.h"
 #include "pdev_settings_load.h"
 #include "pdev_test_support.h"
+#include "platform/base/unicode.h"
 #include "platform/gdi/engine.h"
 
 namespace harlune {
@@ -194,6 +198,52 @@ TEST_F(PdevEnableTest, FirstPdevOfAJobRecordsTheBindingEdge) {
   EXPECT_EQ(pdev->page.composition.first_page_binding_edge, 1);
   EXPECT_EQ(JobState().first_page_binding_edge, 1);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+}
+
+// A duplex PDEV's back sides start turned by 180 degrees where the sheet's
+// paper row and the binding edge put the short edge, unless the settings'
+// second orientation is not the DEVMODE's.
+TEST_F(PdevEnableTest, BackSidesStartTurnedWhereTheBindingEdgeSaysSo) {
+  struct Case {
+    const char* what;
+    bool remote_session;  // Vantor.ini [Citrix] FCitrix=1
+    SHORT dm_duplex;
+    LONG edge;
+    SHORT orientation;
+    LONG second_orientation;
+    LONG expected_edge;
+    bool reverse;
+  };
+  constexpr Case kCases[] = {
+      {"portrait bound at the top", false, DMDUP_SIMPLEX, 0, 1, 1, 0, true},
+      {"portrait bound at the bottom", false, DMDUP_SIMPLEX, 3, 1, 1, 3, true},
+      {"portrait bound on the left", false, DMDUP_SIMPLEX, 1, 1, 1, 1, false},
+      {"remote session, dmDuplex 3 turns edge 1 into 0", true, 3, 1, 1, 1, 0, true},
+      {"remote session, dmDuplex 2 keeps edge 1", true, 2, 1, 1, 1, 1, false},
+      {"landscape on a portrait second orientation", false, DMDUP_SIMPLEX, 1, 2, 1, 0, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ResetJobStateForDriver();
+    JobState().has_first_devmode = false;
+    driver_common::testing::SetModuleDirForTesting(platform::FromPath(root_.path()));
+    std::ofstream(root_.path() / "Vantor.ini", std::ios::trunc) << (c.remote_session ? "[Citrix]\r\nFCitrix=1\r\n" : "");
+    auto devmode = DefaultDevMode();
+    devmode->Blocks.OptDuplexUnit = 1;
+    devmode->Blocks.Duplex = 1;
+    devmode->dm.dmDuplex = c.dm_duplex;
+    devmode->Blocks.BindingEdge = c.edge;
+    devmode->dm.dmOrientation = c.orientation;
+    devmode->Blocks.Orientation = c.orientation;
+    devmode->Blocks.SecondOrientation = c.second_orientation;
+    PDEV* pdev = Enable(tcp_queue_.handle(), devmode.get());
+    driver_common::testing::SetModuleDirForTesting(u"");
+    ASSERT_NE(pdev, nullptr);
+    EXPECT_TRUE(pdev->page.composition.duplex);
+    EXPECT_EQ(pdev->page.composition.binding_edge, c.expected_edge);
+    EXPECT_EQ(pdev->page.composition.reverse, c.reverse);
+    DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+  }
 }
 
 TEST_F(PdevEnableTest, ValidatePdevRefusesWhatIsNotALivePdev) {

@@ -62,7 +62,7 @@ std::optional<HostPdev> DriverHost::Impl::Enable(std::span<const BYTE> devmode) 
   HostPdev pdev;
   pdev.devmode = std::move(*copy);
   pdev.devmode_size = devmode.size();
-  pdev.log_address = printer_name;
+  pdev.log_address = log_address;
   pdev.device_name = printer_name;
   pdev.hdev = internal::CreateDevice();
   internal::FindDevice(pdev.hdev)->aborting = aborting;
@@ -164,10 +164,12 @@ DriverHost::~DriverHost() {
 
 // ---- The device ----
 
-BOOL DriverHost::EnablePdev(std::span<const BYTE> devmode, std::u16string_view printer_name, HANDLE printer) {
+BOOL DriverHost::EnablePdev(std::span<const BYTE> devmode, std::u16string_view printer_name,
+                            std::u16string_view log_address, HANDLE printer) {
   if (impl_->pdev) return Fail(ERROR_INVALID_FUNCTION);
   return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
     impl_->printer_name = printer_name;
+    impl_->log_address = log_address;
     impl_->printer = printer;
     auto pdev = impl_->Enable(devmode);
     if (!pdev) return FALSE;

@@ -38,6 +38,7 @@ struct DriverHost::Impl {
 
   std::optional<HostPdev> pdev;
   std::u16string printer_name;
+  std::u16string log_address;
   HANDLE printer = nullptr;
   bool aborting = false;
   bool in_document = false;

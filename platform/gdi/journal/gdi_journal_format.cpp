@@ -232,6 +232,9 @@ std::optional<PathDraw> GetPath(ByteReader& in) {
   return draw;
 }
 
+// A page of 1 to 65535 pixels a side, as a device describes it.
+bool PageSizeIsValid(SIZEL size) { return size.cx >= 1 && size.cy >= 1 && size.cx <= 65535 && size.cy <= 65535; }
+
 }  // namespace
 
 DWORD Crc32(std::span<const BYTE> bytes, DWORD crc) {
@@ -289,6 +292,12 @@ std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record) {
       PutPath(out, record.path);
       break;
     case RecordType::kPage:
+      // A device that describes no page gives a page that plays as drawn.
+      if (record.page_size.cx == 0 && record.page_size.cy == 0) break;
+      if (!PageSizeIsValid(record.page_size)) return std::nullopt;
+      out.I32(record.page_size.cx);
+      out.I32(record.page_size.cy);
+      break;
     case RecordType::kEndPage:
     case RecordType::kEnd: break;
   }
@@ -359,6 +368,12 @@ std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payl
       break;
     }
     case RecordType::kPage:
+      // Journals from before pages carried their size have an empty PAGE.
+      if (payload.empty()) break;
+      record.page_size.cx = in.I32();
+      record.page_size.cy = in.I32();
+      if (!in.ok() || !PageSizeIsValid(record.page_size)) return std::nullopt;
+      break;
     case RecordType::kEndPage:
     case RecordType::kEnd: break;
   }

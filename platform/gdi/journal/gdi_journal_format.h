@@ -41,6 +41,7 @@ struct JournalRecord {
   BitmapDraw draw;               // kBitmap
   TextDraw text;                 // kText
   PathDraw path;                 // kPath
+  SIZEL page_size{};             // kPage: the recording device's page; 0 x 0 in a journal from before
 };
 
 // CRC-32 with the IEEE polynomial (reflected, as zip and PNG use it).

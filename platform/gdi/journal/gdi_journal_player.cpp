@@ -3,6 +3,7 @@
 
 #include "errno_map.h"
 #include "gdi_journal_file.h"
+#include "gdi_journal_page_fit.h"
 #include "gdi_journal_printer.h"
 #include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
@@ -32,7 +33,14 @@ class JobPlay {
     if (job_id) *job_id = job_;
     host_ = DriverHost::Load(driver);
     if (!host_) return FALSE;
-    if (!host_->EnablePdev(devmode, printer_name_, printer_.get()) || !host_->EnableSurface()) return FALSE;
+    // The spooler's device context is made on the printer with its port as
+    // the output: the driver is told it prints to the port.
+    auto port = printer_.PortName();
+    if (!port) return FALSE;
+    const std::u16string log_address = *port + std::u16string(kPortLogAddressSuffix);
+    if (!host_->EnablePdev(devmode, printer_name_, log_address, printer_.get()) || !host_->EnableSurface()) {
+      return FALSE;
+    }
     if (!host_->StartDoc(document, job_)) return FALSE;
     in_document_ = true;
     return TRUE;
@@ -41,12 +49,21 @@ class JobPlay {
   BOOL Play(const JournalRecord& record) {
     switch (record.type) {
       case RecordType::kDocument: return TRUE;  // started already
-      case RecordType::kPage:
+      case RecordType::kPage: {
         StartPagePrinter(printer_.get());
+        // Each page is fitted into the page of the PDEV it plays on, which
+        // a reset between pages may have changed.
+        const GDIINFO& device = host_->gdi_info();
+        fit_ = internal::PageFit(record.page_size,
+                                 {static_cast<LONG>(device.ulHorzRes), static_cast<LONG>(device.ulVertRes)});
         return host_->StartPage();
-      case RecordType::kBitmap: return host_->Draw(record.draw);
-      case RecordType::kText: return host_->DrawText(record.text);
-      case RecordType::kPath: return host_->DrawPath(record.path);
+      }
+      case RecordType::kBitmap: {
+        auto draw = fit_.Fit(record.draw);
+        return draw ? host_->Draw(*draw) : TRUE;
+      }
+      case RecordType::kText: return host_->DrawText(fit_.Fit(record.text));
+      case RecordType::kPath: return host_->DrawPath(fit_.Fit(record.path));
       case RecordType::kEndPage:
         if (!host_->EndPage()) return FALSE;
         // The spooler says here whether the job was cancelled meanwhile.
@@ -96,6 +113,7 @@ class JobPlay {
   internal::PrinterHandle& printer_;
   std::u16string_view printer_name_;
   std::unique_ptr<DriverHost> host_;
+  internal::PageFit fit_{{}, {}};
   DWORD job_ = 0;
   bool in_document_ = false;
   bool cancelled_ = false;

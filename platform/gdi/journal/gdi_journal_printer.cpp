@@ -63,11 +63,24 @@ std::optional<std::u16string> PrinterHandle::DriverPath() const {
   return path;
 }
 
-std::optional<std::vector<BYTE>> PrinterHandle::DefaultDevmode() const {
+std::optional<std::vector<BYTE>> PrinterHandle::Info2() const {
   auto info = Query([&](LPBYTE buffer, DWORD size, LPDWORD needed) {
     return GetPrinterW(handle_, 2, buffer, size, needed);
   });
   if (!info || info->size() < sizeof(PRINTER_INFO_2W)) return std::nullopt;
+  return info;
+}
+
+std::optional<std::u16string> PrinterHandle::PortName() const {
+  auto info = Info2();
+  if (!info) return std::nullopt;
+  const auto* printer = reinterpret_cast<const PRINTER_INFO_2W*>(info->data());
+  return std::u16string(WideView(printer->pPortName));
+}
+
+std::optional<std::vector<BYTE>> PrinterHandle::DefaultDevmode() const {
+  auto info = Info2();
+  if (!info) return std::nullopt;
   const auto* printer = reinterpret_cast<const PRINTER_INFO_2W*>(info->data());
   if (!printer->pDevMode) return std::vector<BYTE>();
   const auto* start = reinterpret_cast<const BYTE*>(printer->pDevMode);

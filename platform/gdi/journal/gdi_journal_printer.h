@@ -24,12 +24,16 @@ class PrinterHandle {
 
   // The printer's graphics driver (DRIVER_INFO_2W's pDriverPath), or nullopt.
   std::optional<std::u16string> DriverPath() const;
+  // The printer's port (PRINTER_INFO_2W's pPortName), or nullopt.
+  std::optional<std::u16string> PortName() const;
   // The printer's default DEVMODE, dmSize + dmDriverExtra bytes; empty when
   // it has none, nullopt when it cannot be read.
   std::optional<std::vector<BYTE>> DefaultDevmode() const;
 
  private:
   explicit PrinterHandle(HANDLE handle) : handle_(handle) {}
+  // PRINTER_INFO_2W in a buffer of its own, or nullopt.
+  std::optional<std::vector<BYTE>> Info2() const;
   HANDLE handle_ = nullptr;
 };
 

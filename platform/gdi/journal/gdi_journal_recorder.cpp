@@ -43,7 +43,8 @@ std::unique_ptr<JournalRecorder> JournalRecorder::Open(std::u16string_view print
         }
         impl->host = DriverHost::Load(*driver);
         if (!impl->host) return nullptr;
-        if (!impl->host->EnablePdev(chosen, printer_name, impl->printer->get())) return nullptr;
+        // The application's device context names the printer.
+        if (!impl->host->EnablePdev(chosen, printer_name, printer_name, impl->printer->get())) return nullptr;
         return std::unique_ptr<JournalRecorder>(new JournalRecorder(std::move(impl)));
       });
 }
@@ -75,7 +76,12 @@ BOOL JournalRecorder::BeginDocument(std::u16string_view journal_path, std::u16st
 BOOL JournalRecorder::BeginPage() {
   if (!impl_->journal || impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
   return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
-    if (!impl_->journal->Append({internal::RecordType::kPage, {}, {}, {}, {}, {}})) return FALSE;
+    // The page the application draws on, for the spooler side to fit.
+    internal::JournalRecord page;
+    page.type = internal::RecordType::kPage;
+    const GDIINFO& device = impl_->host->gdi_info();
+    page.page_size = {static_cast<LONG>(device.ulHorzRes), static_cast<LONG>(device.ulVertRes)};
+    if (!impl_->journal->Append(page)) return FALSE;
     impl_->in_page = true;
     return TRUE;
   });

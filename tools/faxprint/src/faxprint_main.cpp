@@ -48,9 +48,15 @@ int Run(std::span<const char* const> args) {
     std::fprintf(stderr, "faxprint: %s\n%s", error.c_str(), std::string(kUsage).c_str());
     return kExitUsage;
   }
+  if (options->help) {
+    std::printf("%s\nThe job's document settings (-o NAME=VALUE, each at most once):\n%s", std::string(kUsage).c_str(),
+                DescribeSettings().c_str());
+    return kExitPrinted;
+  }
   // Every file is read before the job starts: a bad one prints nothing.
   PrintRequest request;
   request.dpi = options->dpi;
+  request.settings = options->settings;
   request.document_name = platform::FromPath(options->files.front().filename());
   for (const auto& file : options->files) {
     auto read = ReadDocument(file);

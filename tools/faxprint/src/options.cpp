@@ -41,6 +41,27 @@ std::optional<Options> ParseOptions(std::span<const char* const> args, std::stri
       options_ended = true;
       continue;
     }
+    if (argument == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (argument == "-o" || (argument.starts_with("-o") && !argument.starts_with("--"))) {
+      if (argument == "-o" && i + 1 >= args.size()) {
+        error = "-o needs NAME=VALUE";
+        return std::nullopt;
+      }
+      std::string_view text = argument == "-o" ? std::string_view(args[++i]) : argument.substr(2);
+      auto setting = ParseJobSetting(text, error);
+      if (!setting) return std::nullopt;
+      for (const JobSetting& given : options.settings) {
+        if (given.kind == setting->kind) {
+          error = "-o " + std::string(setting->kind->name) + " is given twice";
+          return std::nullopt;
+        }
+      }
+      options.settings.push_back(std::move(*setting));
+      continue;
+    }
     bool matched = false;
     if (auto value = TakeValue(argument, "--queue", args, i, matched); matched) {
       if (!value || value->empty()) {
@@ -72,7 +93,13 @@ std::optional<Options> ParseOptions(std::span<const char* const> args, std::stri
     error = "unknown option " + std::string(argument);
     return std::nullopt;
   }
-  if (options.files.empty()) {
+  for (const JobSetting& setting : options.settings) {
+    if (options.dpi && setting.kind->name == "resolution") {
+      error = "--dpi and -o resolution both ask for the resolution";
+      return std::nullopt;
+    }
+  }
+  if (options.files.empty() && !options.help) {
     error = "no file to print";
     return std::nullopt;
   }

@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "child_program.h"
+#include "driver_common/printer_handle.h"
 #include "options.h"
 #include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
 #include "platform/gdi/journal.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
-#include "platform/spooler/spooler_record.h"
 #include "private_folder.h"
 
 namespace faxprint {
@@ -25,19 +25,16 @@ constexpr std::chrono::minutes kSpoolerSideLimit{10};
 
 std::string Error(const std::string& what) { return what + " (error " + std::to_string(GetLastError()) + ")"; }
 
-// The queue's default DEVMODE with the resolution asked for; empty (the
-// queue's default as it is) when none is asked for.
+// The queue's default DEVMODE with the resolution and the settings asked
+// for; empty (the queue's default as it is) when none is asked for.
 std::optional<std::vector<BYTE>> JobDevMode(const PrintRequest& request, std::string& error) {
-  if (!request.dpi) return std::vector<BYTE>();
-  std::u16string name = request.queue;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+  if (!request.dpi && request.settings.empty()) return std::vector<BYTE>();
+  driver_common::ScopedPrinter printer(request.queue.c_str(), 0);
+  if (!printer.is_open()) {
     error = Error("no queue " + platform::Utf16ToUtf8(request.queue));
     return std::nullopt;
   }
-  auto info = platform::ReadSpoolerRecord<PRINTER_INFO_2W>(
-      [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 2, buffer, size, needed); });
-  ClosePrinter(printer);
+  auto info = driver_common::ReadPrinterInfo2(printer.get());
   if (!info || info->get()->pDevMode == nullptr) {
     error = "the queue has no default settings";
     return std::nullopt;
@@ -50,10 +47,13 @@ std::optional<std::vector<BYTE>> JobDevMode(const PrintRequest& request, std::st
   }
   std::vector<BYTE> devmode(size);
   std::memcpy(devmode.data(), stored, size);
-  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
-  dm->dmPrintQuality = *request.dpi;
-  dm->dmYResolution = *request.dpi;
-  dm->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  if (request.dpi) {
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+    dm->dmPrintQuality = *request.dpi;
+    dm->dmYResolution = *request.dpi;
+    dm->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  }
+  if (!ApplyJobSettings(devmode, printer.get(), request.settings, error)) return std::nullopt;
   return devmode;
 }
 

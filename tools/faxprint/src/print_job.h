@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document.h"
+#include "job_settings.h"
 
 namespace faxprint {
 
@@ -23,13 +24,15 @@ struct PrintRequest {
   std::u16string queue;
   std::u16string document_name;
   std::optional<short> dpi;                    // dmPrintQuality and dmYResolution, when given
+  std::vector<JobSetting> settings;            // -o: the document settings the job asks for
   std::vector<std::unique_ptr<Document>> documents;  // printed one after another
 };
 
 // PrintDocuments prints the documents' pages as one job and answers how
 // many pages it printed. nullopt with `error` set: the queue cannot be
-// opened, a page cannot be made for the device, the driver refused a call,
-// or the spooler side failed (its reason is on standard error too).
+// opened, the driver refuses a setting asked for (nothing is printed), a
+// page cannot be made for the device, the driver refused a call, or the
+// spooler side failed (its reason is on standard error too).
 std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::string& error);
 
 // The spooler side's command line for a journal and a queue (the program

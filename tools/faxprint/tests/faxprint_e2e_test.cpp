@@ -37,10 +37,6 @@ std::filesystem::path MakeSample(const std::filesystem::path& folder) {
   return path;
 }
 
-int SourcePixel(const platform::gdi::Bitmap& image, LONG x, LONG y) {
-  return (image.bits[static_cast<std::size_t>(y) * image.row_bytes() + x / 8] >> (7 - x % 8)) & 1;
-}
-
 TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
   platform::testing::TempMachineRoot root;
   platform::testing::TempFolder folder;
@@ -55,8 +51,7 @@ TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
   ASSERT_FALSE(job.empty()) << printed.output;
 
   // The header lines, read from the stored stream by the independent parser.
-  std::ifstream in(job / "job.pjl", std::ios::binary);
-  std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto stream = testing::ReadJobStream(job);
   auto parsed = pjldump::ParseJobStream(stream);
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "RESOLUTION"), "200");
@@ -93,7 +88,7 @@ TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
         if (px >= 0 && py >= 0 && px < fit.right && py < fit.bottom && px < kept_columns) {
           LONG sx = static_cast<LONG>((2 * px + 1) * static_cast<std::int64_t>(image.width) / (2 * fit.right));
           LONG sy = static_cast<LONG>((2 * py + 1) * static_cast<std::int64_t>(image.height) / (2 * fit.bottom));
-          expected = SourcePixel(image, sx, sy);
+          expected = testing::PagePixel(image, sx, sy);
         }
         if (sheet->at(x, y) != expected) ++wrong;
       }

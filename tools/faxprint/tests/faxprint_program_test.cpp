@@ -13,6 +13,7 @@
 #include "default_device.h"
 #include "driver_setup/driver_install.h"
 #include "driver_setup/fax_queue.h"
+#include "job_settings.h"
 #include "platform/base/last_error.h"
 #include "platform/base/machine_root.h"
 #include "platform/base/unicode.h"
@@ -46,6 +47,7 @@ TEST(FaxprintProgram, FailsClearlyBeforeAnyJob) {
   const Case cases[] = {
       {{}, 2, "usage: faxprint"},
       {{"--frobnicate", good}, 2, "unknown option"},
+      {{"-o", "nup=3", good}, 2, "-o nup does not take 3"},
       {{(folder.path() / "missing.pbm").string()}, 1, "missing.pbm: no such file"},
       {{text}, 1, "notes.doc: not a PDF, text (.txt), PBM or PNG file"},
       {{broken_pdf}, 1, "broken.pdf: not a readable PDF file"},
@@ -64,6 +66,16 @@ TEST(FaxprintProgram, FailsClearlyBeforeAnyJob) {
     EXPECT_EQ(result.errors.find("spooler-side"), std::string::npos);
   }
   // No job was made anywhere: the default device was not even set up.
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "devsim"));
+}
+
+TEST(FaxprintProgram, HelpListsTheJobSettingsAndPrintsNothing) {
+  platform::testing::TempMachineRoot root;
+  auto result = Faxprint({"--help"});
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(result.output.find("usage: faxprint"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(DescribeSettings()), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("-o nup=1|2|4|8"), std::string::npos) << result.output;
   EXPECT_FALSE(std::filesystem::exists(root.path() / "devsim"));
 }
 

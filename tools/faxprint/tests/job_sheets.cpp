@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace faxprint::testing {
 
@@ -14,6 +16,11 @@ std::filesystem::path JobFolderOf(const std::string& output) {
   if (at == std::string::npos) return {};
   auto end = output.find('\n', at);
   return output.substr(at + marker.size(), end - at - marker.size());
+}
+
+std::vector<std::uint8_t> ReadJobStream(const std::filesystem::path& job) {
+  std::ifstream in(job / "job.pjl", std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::size_t Sheet::BlackIn(const RECTL& area) const {
@@ -39,6 +46,30 @@ std::optional<RECTL> Sheet::InkBounds(const RECTL& area) const {
     }
   }
   return bounds;
+}
+
+int PagePixel(const platform::gdi::Bitmap& page, LONG x, LONG y) {
+  return (page.bits[static_cast<std::size_t>(y) * page.row_bytes() + static_cast<std::size_t>(x) / 8] >> (7 - x % 8)) & 1;
+}
+
+double PageMismatch(const Sheet& sheet, const RECTL& box, const platform::gdi::Bitmap& page, bool turned) {
+  const LONG width = box.right - box.left;
+  const LONG height = box.bottom - box.top;
+  if (width <= 0 || height <= 0) return 1.0;
+  std::size_t wrong = 0;
+  for (LONG y = 0; y < height; ++y) {
+    for (LONG x = 0; x < width; ++x) {
+      // The source pixel under the target pixel's centre.
+      LONG sx = static_cast<LONG>((2 * x + 1) * static_cast<std::int64_t>(page.width) / (2 * width));
+      LONG sy = static_cast<LONG>((2 * y + 1) * static_cast<std::int64_t>(page.height) / (2 * height));
+      if (turned) {
+        sx = page.width - 1 - sx;
+        sy = page.height - 1 - sy;
+      }
+      if (sheet.at(box.left + x, box.top + y) != PagePixel(page, sx, sy)) ++wrong;
+    }
+  }
+  return static_cast<double>(wrong) / (static_cast<double>(width) * static_cast<double>(height));
 }
 
 std::optional<Sheet> DecodeSheet(const std::filesystem::path& path) {

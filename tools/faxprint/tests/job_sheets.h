@@ -10,6 +10,7 @@
 
 #include "caddow/settings_records.h"
 #include "platform/gdi/ddi_types.h"
+#include "platform/gdi/engine_objects.h"
 
 namespace faxprint::testing {
 
@@ -22,6 +23,9 @@ inline constexpr LONG kDpiScale = 2;  // 200 dpi: pixels per 1/100 inch
 inline constexpr const PAPERSIZEENTRY& kLetter = PaperTable[0].Portrait;
 inline constexpr LONG kOriginX = kDpiScale * kLetter.OffsetX;
 inline constexpr LONG kOriginY = kDpiScale * kLetter.OffsetY;
+
+// The bytes of the job stream devsim stored in a job folder (job.pjl).
+std::vector<std::uint8_t> ReadJobStream(const std::filesystem::path& job);
 
 // The folder faxprint says the job went to; empty when it says none.
 std::filesystem::path JobFolderOf(const std::string& output);
@@ -39,6 +43,16 @@ struct Sheet {
   // The smallest rectangle holding every black pixel of `area`; nullopt when none is.
   std::optional<RECTL> InkBounds(const RECTL& area) const;
 };
+
+// A pixel of a 1-bit page as faxprint reads a PBM image (1 black).
+int PagePixel(const platform::gdi::Bitmap& page, LONG x, LONG y);
+
+// The share of the pixels of `box` on `sheet` that differ from `page`
+// scaled into the box by nearest neighbour, as the driver host scales
+// (turned: the page turned by 180 degrees); 1 for an empty box. A page
+// that is whole, upright and not mirrored in its box gives about 0; a cut,
+// turned, mirrored or other page gives far more.
+double PageMismatch(const Sheet& sheet, const RECTL& box, const platform::gdi::Bitmap& page, bool turned);
 
 // The first page of a TIFF file; nullopt when libtiff cannot read it.
 std::optional<Sheet> DecodeSheet(const std::filesystem::path& path);

@@ -56,6 +56,17 @@ TEST(FaxprintOptions, RefusesWhatItCannotUse) {
       {"--dpi", "200", "--dpi", "600", "a.pbm"},
       {"--colour", "a.pbm"},
       {"--queuex=Fax", "a.pbm"},
+      {"-o", "nup=3", "a.pbm"},
+      {"-o", "nup", "a.pbm"},
+      {"-o", "zoom=100", "a.pbm"},
+      {"-o", "copies=0", "a.pbm"},
+      {"-o", "copies=100", "a.pbm"},
+      {"-o", "copies=2x", "a.pbm"},
+      {"-o", "paper=A4", "a.pbm"},
+      {"-o", "nup=2", "-o", "nup=4", "a.pbm"},
+      {"--dpi", "400", "-o", "resolution=400", "a.pbm"},
+      {"a.pbm", "-o"},
+      {"-o", "nup=2"},
   };
   for (const auto& args : cases) {
     std::string line;
@@ -65,6 +76,52 @@ TEST(FaxprintOptions, RefusesWhatItCannotUse) {
     EXPECT_FALSE(Parse(args, error));
     EXPECT_FALSE(error.empty());
   }
+}
+
+TEST(FaxprintOptions, ReadsTheJobSettingsAsTheDriverStoresThem) {
+  std::string error;
+  auto options = Parse({"-o", "nup=4", "-onup-order=down-then-left", "-o", "duplex=on", "-o", "binding=top",
+                        "-o", "paper=a4", "-o", "orientation=landscape", "-o", "resolution=600", "-o", "copies=99",
+                        "a.pbm"},
+                       error);
+  ASSERT_TRUE(options) << error;
+  struct Expected {
+    std::string_view name;
+    LONG code;
+  };
+  // N-up choice 3, page order 3, duplex flag, binding edge 0, paper row 5,
+  // DMORIENT_LANDSCAPE, dots per inch, copies.
+  const Expected expected[] = {{"nup", 3},         {"nup-order", 3},   {"duplex", 1},     {"binding", 0},
+                               {"paper", 5},       {"orientation", 2}, {"resolution", 600}, {"copies", 99}};
+  ASSERT_EQ(options->settings.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(std::string(expected[i].name));
+    EXPECT_EQ(options->settings[i].kind->name, expected[i].name);
+    EXPECT_EQ(options->settings[i].code, expected[i].code);
+  }
+  EXPECT_EQ(options->files.size(), 1u);
+}
+
+TEST(FaxprintOptions, HelpNeedsNoFileAndListsEverySettingWithItsValues) {
+  std::string error;
+  auto options = Parse({"--help"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->help);
+  const std::string text = DescribeSettings();
+  for (const SettingKind& kind : OfferedSettings()) {
+    SCOPED_TRACE(std::string(kind.name));
+    EXPECT_NE(text.find("-o " + std::string(kind.name) + "="), std::string::npos);
+    for (const SettingValue& value : kind.values) {
+      std::string parsed_error;
+      auto setting = ParseJobSetting(std::string(kind.name) + "=" + std::string(value.name), parsed_error);
+      ASSERT_TRUE(setting) << parsed_error;
+      EXPECT_EQ(setting->code, value.code);
+    }
+  }
+  EXPECT_NE(text.find("paper=letter|half-letter|legal|11x17|a3|a4|a5|a6|b4|b5|f4|executive|postcard|dl|com10|monarch"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("copies=1 to 99"), std::string::npos) << text;
 }
 
 }  // namespace

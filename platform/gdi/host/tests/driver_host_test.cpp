@@ -29,11 +29,13 @@ constexpr DWORD kBothHooks = tgd::kHookBitBlt | tgd::kHookCopyBits;
 class DriverHostTest : public ::testing::Test {
  protected:
   // A host with an enabled PDEV and surface for the printer "Fax".
-  std::unique_ptr<DriverHost> Open(DWORD flags, LONG width = 64, LONG height = 48, LONG band = 20) {
+  std::unique_ptr<DriverHost> Open(DWORD flags, LONG width = 64, LONG height = 48, LONG band = 20,
+                                   std::u16string_view log_address = u"Fax") {
     auto host = DriverHost::Load(gdi_test::DriverPath());
     EXPECT_NE(host, nullptr) << GetLastError();
     if (!host) return nullptr;
-    EXPECT_TRUE(host->EnablePdev(MakeDevmode(flags, width, height, band), u"Fax", nullptr)) << GetLastError();
+    EXPECT_TRUE(host->EnablePdev(MakeDevmode(flags, width, height, band), u"Fax", log_address, nullptr))
+        << GetLastError();
     EXPECT_TRUE(host->EnableSurface()) << GetLastError();
     return host;
   }
@@ -294,7 +296,8 @@ TEST_F(DriverHostTest, GivesTheDriverItsPalettesColours) {
 }
 
 TEST_F(DriverHostTest, ResetsTheDeviceBetweenPagesAndGoesOnWithTheDocument) {
-  auto host = Open(kBothHooks);
+  // The new PDEV is told the same output as the old one.
+  auto host = Open(kBothHooks, 64, 48, 20, u"LPT1:, Port");
   ASSERT_NE(host, nullptr);
   driver_.Clear();
   ASSERT_TRUE(host->StartDoc(u"Report", 7));
@@ -311,7 +314,7 @@ TEST_F(DriverHostTest, ResetsTheDeviceBetweenPagesAndGoesOnWithTheDocument) {
       "StartDoc doc=Report job=7",
       "StartPage",
       "SendPage page 1 crc=*",
-      "EnablePDEV log=Fax device=Fax printer=0 devmode=240 flags=2 caps=320,312",
+      "EnablePDEV log=LPT1:, Port device=Fax printer=0 devmode=240 flags=2 caps=320,312",
       "CompletePDEV",
       "ResetPDEV pages=1",
       "DisableSurface",
@@ -384,12 +387,12 @@ TEST_F(DriverHostTest, RefusesWhatItCannotPlay) {
   ASSERT_NE(host, nullptr);
   std::vector<BYTE> devmode = MakeDevmode(kBothHooks);
   std::vector<BYTE> short_devmode(devmode.begin(), devmode.end() - 1);  // the private part is cut
-  EXPECT_FALSE(host->EnablePdev(short_devmode, u"Fax", nullptr));
+  EXPECT_FALSE(host->EnablePdev(short_devmode, u"Fax", u"Fax", nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_FALSE(host->StartDoc(u"Report", 7));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION)) << "no PDEV yet";
 
-  ASSERT_TRUE(host->EnablePdev(MakeDevmode(kBothHooks | tgd::kFailStartDoc), u"Fax", nullptr));
+  ASSERT_TRUE(host->EnablePdev(MakeDevmode(kBothHooks | tgd::kFailStartDoc), u"Fax", u"Fax", nullptr));
   ASSERT_TRUE(host->EnableSurface());
   EXPECT_FALSE(host->StartDoc(u"Report", 7));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "the driver's own error";

@@ -60,7 +60,7 @@ class HostDrawingTest : public ::testing::Test {
       auto host = DriverHost::Load(gdi_test::DriverPath());
       EXPECT_NE(host, nullptr);
       if (!host) return {};
-      EXPECT_TRUE(host->EnablePdev(MakeDevmode(flags, kWidth, kHeight, 24), u"Fax", nullptr));
+      EXPECT_TRUE(host->EnablePdev(MakeDevmode(flags, kWidth, kHeight, 24), u"Fax", u"Fax", nullptr));
       EXPECT_TRUE(host->EnableSurface());
       EXPECT_TRUE(host->StartDoc(u"Drawing", 1));
       EXPECT_TRUE(host->StartPage());

@@ -121,13 +121,14 @@ class JournalTest : public ::testing::Test {
     };
   }
 
-  // The document played straight into a host: the log the journal's play must match.
+  // The document played straight into a host on the printer's port, as the
+  // spooler side plays it: the log the journal's play must match.
   std::string PlayDirectly(const std::vector<Step>& steps) {
     driver_.Clear();
     HANDLE printer = nullptr;
     EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Fax"), &printer, nullptr));
     auto host = DriverHost::Load(gdi_test::DriverPath());
-    EXPECT_TRUE(host->EnablePdev(MakeDevmode(kBothHooks), u"Fax", printer));
+    EXPECT_TRUE(host->EnablePdev(MakeDevmode(kBothHooks), u"Fax", platform::FromPath(port_) + u", Port", printer));
     EXPECT_TRUE(host->EnableSurface());
     EXPECT_TRUE(host->StartDoc(u"Report.pdf", 1));
     for (const Step& step : steps) {
@@ -198,12 +199,18 @@ TEST_F(JournalTest, RecordAndPlayGiveTheSameHookCallsAndPixels) {
       << "the driver wrote through the spooler the same calls, pixels and all";
 }
 
+// A run of text in DejaVu Sans.
+platform::gdi::TextDraw TextRun(LONG size_px, POINTL origin, std::u16string text) {
+  platform::gdi::TextDraw run;
+  run.face = u"DejaVu Sans";
+  run.size_px = size_px;
+  run.origin = origin;
+  run.text = std::move(text);
+  return run;
+}
+
 TEST_F(JournalTest, RecordsAndPlaysTextAndPaths) {
-  platform::gdi::TextDraw text;
-  text.face = u"DejaVu Sans";
-  text.size_px = 16;
-  text.origin = {3, 30};
-  text.text = u"Fax";
+  platform::gdi::TextDraw text = TextRun(16, {3, 30}, u"Fax");
   platform::gdi::PathDraw path;
   path.path.MoveTo({16, 16});
   path.path.LineTo({800, 600});
@@ -217,7 +224,7 @@ TEST_F(JournalTest, RecordsAndPlaysTextAndPaths) {
   driver_.Clear();
   {
     auto host = DriverHost::Load(gdi_test::DriverPath());
-    ASSERT_TRUE(host->EnablePdev(MakeDevmode(kBothHooks), u"Fax", nullptr));
+    ASSERT_TRUE(host->EnablePdev(MakeDevmode(kBothHooks), u"Fax", u"Fax", nullptr));
     ASSERT_TRUE(host->EnableSurface());
     ASSERT_TRUE(host->StartDoc(u"Report.pdf", 1));
     ASSERT_TRUE(host->StartPage());
@@ -244,6 +251,75 @@ TEST_F(JournalTest, RecordsAndPlaysTextAndPaths) {
   ASSERT_TRUE(dc->EndDocument());
   ASSERT_TRUE(PlayJournal(platform::FromPath(journal_), u"Fax")) << GetLastError();
   EXPECT_EQ(PageLines(Lines(ReadFile(port_))), direct);
+}
+
+TEST_F(JournalTest, PlaysEachRecordedPageFittedIntoThePortsPage) {
+  // A driver that halves its page where it prints to the port: the
+  // application draws on 64 x 48, the spooler side plays on 32 x 24.
+  const DWORD flags = kBothHooks | tgd::kHalfPageOnPort;
+  BitmapDraw quarter;
+  quarter.destination = {0, 0, 32, 24};
+  quarter.source = Bitmap{BMF_1BPP, 1, 1, {0x000000, 0xFFFFFF}, std::vector<BYTE>(4, 0x00)};
+  platform::gdi::TextDraw text = TextRun(20, {34, 44}, u"Fx");
+  platform::gdi::PathDraw path;
+  path.path.MoveTo({36 * 16, 4 * 16});
+  path.path.LineTo({60 * 16, 4 * 16});
+  path.path.LineTo({48 * 16, 20 * 16});
+  path.path.CloseFigure();
+  path.operation = platform::gdi::PathDraw::Operation::kFill;
+  path.brush.kind = Fill::Kind::kSolid;
+
+  // The same page drawn straight on the port's page with every call halved.
+  driver_.Clear();
+  {
+    auto host = DriverHost::Load(gdi_test::DriverPath());
+    ASSERT_TRUE(host->EnablePdev(MakeDevmode(flags), u"Fax", u"Somewhere, Port", nullptr));
+    ASSERT_EQ(host->gdi_info().ulHorzRes, 32u);
+    ASSERT_TRUE(host->EnableSurface());
+    ASSERT_TRUE(host->StartDoc(u"Report.pdf", 1));
+    ASSERT_TRUE(host->StartPage());
+    BitmapDraw halved = quarter;
+    halved.destination = {0, 0, 16, 12};
+    ASSERT_TRUE(host->Draw(halved));
+    ASSERT_TRUE(host->DrawText(TextRun(10, {17, 22}, u"Fx")));
+    platform::gdi::PathDraw narrow = path;
+    narrow.path = {};
+    narrow.path.MoveTo({18 * 16, 2 * 16});
+    narrow.path.LineTo({30 * 16, 2 * 16});
+    narrow.path.LineTo({24 * 16, 10 * 16});
+    narrow.path.CloseFigure();
+    ASSERT_TRUE(host->DrawPath(narrow));
+    ASSERT_TRUE(host->EndPage());
+    ASSERT_TRUE(host->EndDoc(false));
+  }
+  std::vector<std::string> direct = PageLines(Lines(driver_.Log()));
+  ASSERT_EQ(direct.size(), 1u);
+
+  {
+    auto dc = JournalRecorder::Open(u"Fax", MakeDevmode(flags));
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    EXPECT_EQ(dc->gdi_info().ulHorzRes, 64u) << "the application's device context names the printer";
+    ASSERT_TRUE(dc->BeginDocument(platform::FromPath(journal_), u"Report.pdf"));
+    ASSERT_TRUE(dc->BeginPage());
+    ASSERT_TRUE(dc->DrawBitmap(quarter));
+    ASSERT_TRUE(dc->DrawText(text));
+    ASSERT_TRUE(dc->DrawPath(path));
+    ASSERT_TRUE(dc->EndPage());
+    ASSERT_TRUE(dc->EndDocument());
+  }
+  driver_.Clear();
+  ASSERT_TRUE(PlayJournal(platform::FromPath(journal_), u"Fax")) << GetLastError();
+  const std::string port_address = "EnablePDEV log=" + port_.string() + ", Port device=Fax printer=1";
+  EXPECT_NE(driver_.Log().find(port_address), std::string::npos)
+      << "the spooler side's device context prints to the port\n" << driver_.Log();
+  EXPECT_EQ(PageLines(Lines(ReadFile(port_))), direct);
+  LONG width = 0, height = 0, stride = 0;
+  std::vector<BYTE> page = driver_.LastPage(&width, &height, &stride);
+  ASSERT_EQ(width, 32);
+  ASSERT_EQ(height, 24);
+  EXPECT_EQ(page[0], 0x00) << "the recorded top-left quarter covers the played one";
+  EXPECT_EQ(page[static_cast<std::size_t>(11) * stride + 1] & 0x80, 0x00);
+  EXPECT_EQ(page[static_cast<std::size_t>(12) * stride] & 0x80, 0x80) << "and no more";
 }
 
 // The spooler side in a process of its own: this test program again, as
@@ -470,6 +546,13 @@ TEST_F(JournalTest, RefusesAJournalThatIsNotWellFormed) {
       {"no width", Build({document, page, {3, BitmapPayload({BMF_1BPP, 0, 2, {0, 1}})}, end_page, end})},
       {"a run-length format", Build({document, page, {3, BitmapPayload({BMF_8RLE, 8, 2, {}})}, end_page, end})},
       {"an unknown brush", Build({document, page, {3, BitmapPayload({}, 3)}, end_page, end})},
+      {"a page of no width", Build({document, {2, [] {
+                                      std::vector<BYTE> size;
+                                      Put(size, 0, 4);
+                                      Put(size, 48, 4);
+                                      return size;
+                                    }()}, end_page, end})},
+      {"a page size cut short", Build({document, {2, std::vector<BYTE>(4, 1)}, end_page, end})},
       {"bytes left in a record", Build({document, page, {3, [] {
                                           auto payload = BitmapPayload({});
                                           payload.push_back(0);

@@ -2,8 +2,8 @@
 // into its hooks in the order GDI does.
 //
 //   Load                  LoadLibraryW, DrvEnableDriver(engine version, DRVFN table)
-//   EnablePdev            DrvEnablePDEV (DEVMODE, printer name as log address and
-//                         device name, GDIINFO, DEVINFO, printer handle), DrvCompletePDEV
+//   EnablePdev            DrvEnablePDEV (DEVMODE, log address, GDIINFO, DEVINFO, printer
+//                         name as device name, printer handle), DrvCompletePDEV
 //   EnableSurface         DrvEnableSurface
 //   StartDoc              DrvStartDoc(document name, job id)
 //   StartPage             DrvStartPage
@@ -146,7 +146,12 @@ class DriverHost {
   // The device. `devmode` holds a DEVMODEW with its private part (dmSize +
   // dmDriverExtra bytes; empty passes NULL); the driver gets its own copy,
   // padded to the public part's 220 bytes when dmSize is shorter.
-  BOOL EnablePdev(std::span<const BYTE> devmode, std::u16string_view printer_name, HANDLE printer);
+  // `log_address` is where the device context's output goes, as GDI names
+  // it to the driver: an application's device context names the printer,
+  // the spooler's play of a job names the printer's port (journal.h); a
+  // PDEV made by ResetDevice gets the same.
+  BOOL EnablePdev(std::span<const BYTE> devmode, std::u16string_view printer_name, std::u16string_view log_address,
+                  HANDLE printer);
   bool has_pdev() const;
   const GDIINFO& gdi_info() const;
   const DEVINFO& dev_info() const;

@@ -18,6 +18,17 @@
 // ends the job (EndDocPrinter delivers it through the printer's port). A
 // failed or cancelled play aborts the job (AbortPrinter): nothing is delivered.
 //
+// The two sides' device contexts differ as they do under GDI for a spooled
+// job. The application's names the printer as its log address; the
+// spooler side's is made on the printer with its port as the output, so
+// its log address is the port in the spooler's own notation, "<port>,
+// Port" (kPortLogAddressSuffix), and a driver that scales its page only
+// where it prints to the port (N-up) describes a smaller page there than
+// the application drew on. Each recorded page is therefore played fitted
+// into the playing device's page: every drawing call is mapped from the
+// page size its PAGE record carries onto the playing PDEV's ulHorzRes x
+// ulVertRes (gdi_journal_page_fit.h).
+//
 // File format, version 1, all numbers little-endian:
 //
 //   header   "NVJL"  u16 version (1)  u16 flags (0)
@@ -26,7 +37,10 @@
 //
 //   type 1 DOCUMENT  u32 n, n UTF-16 units of the document name;
 //                    u32 m, m bytes of DEVMODE (dmSize + dmDriverExtra; 0: none)
-//   type 2 PAGE      (empty)
+//   type 2 PAGE      i32 width, height: the recording device's page (ulHorzRes,
+//                    ulVertRes), 1 to 65535 each; empty in journals from before
+//                    pages carried it, and for a device that describes no
+//                    page: such a page plays as drawn
 //   type 3 BITMAP    i32 left, top, right, bottom; u8 ROP3; u8 brush kind
 //                    (0 none, 1 solid, 2 pattern); u16 reserved (0);
 //                    [u32 colour, solid brush]; image; [image, pattern brush]
@@ -71,6 +85,9 @@
 namespace platform::gdi {
 
 inline constexpr WORD kJournalVersion = 1;
+
+// What the spooler side's log address adds to the port's name.
+inline constexpr std::u16string_view kPortLogAddressSuffix = u", Port";
 
 class JournalRecorder {
  public:

@@ -1,6 +1,7 @@
 // TestGraphicsDriver.so: see test_graphics_driver.h.
 #include "test_graphics_driver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iomanip>
 #include <mutex>
@@ -179,11 +180,17 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG, HSURF*, ULONG 
                      ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName, HANDLE hDriver) {
   auto* pdev = new Pdev;
   pdev->settings = SettingsOf(pdm);
+  const std::string log_address = platform::Utf16ToUtf8(platform::WideView(pwszLogAddress));
+  if ((pdev->settings.flags & kHalfPageOnPort) && log_address.ends_with(", Port")) {
+    pdev->settings.page_width = std::max<LONG>(1, pdev->settings.page_width / 2);
+    pdev->settings.page_height = std::max<LONG>(1, pdev->settings.page_height / 2);
+    pdev->settings.band_height = std::min(pdev->settings.band_height, pdev->settings.page_height);
+  }
   pdev->printer = hDriver;
   pdev->hdev = hdev;
   pdev->format = (pdev->settings.flags & kTwentyFourBit) ? BMF_24BPP : BMF_1BPP;
   std::ostringstream line;
-  line << "EnablePDEV log=" << platform::Utf16ToUtf8(platform::WideView(pwszLogAddress))
+  line << "EnablePDEV log=" << log_address
        << " device=" << platform::Utf16ToUtf8(platform::WideView(pwszDeviceName)) << " printer=" << (hDriver ? 1 : 0)
        << " devmode=" << (pdm ? pdm->dmSize + pdm->dmDriverExtra : 0) << " flags=" << pdev->settings.flags
        << " caps=" << cjCaps << "," << cjDevInfo;

@@ -28,6 +28,9 @@ inline constexpr DWORD kHookText = 0x100;      // HOOK_TEXTOUT: DrvTextOut draws
 inline constexpr DWORD kHookPaths = 0x200;     // HOOK_STROKEPATH (EngStrokePath), HOOK_FILLPATH and
                                                // HOOK_STROKEANDFILLPATH (both decline)
 inline constexpr DWORD kHookPaint = 0x400;     // HOOK_PAINT: DrvPaint paints through EngBitBlt
+inline constexpr DWORD kHalfPageOnPort = 0x800;  // a log address ending in ", Port" halves the page
+                                                 // each way, as a driver that scales where it
+                                                 // prints to the port
 
 struct TestDriverSettings {
   DWORD magic;
