@@ -549,8 +549,11 @@ BOOL WINAPI DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded)
 void WINAPI DrvDisableDriver() { Log("DisableDriver"); }
 
 const char* TestGraphicsDriverLog() {
+  // A plain static, not thread_local: a module with thread-local storage
+  // that is unloaded leaves a stale entry that LeakSanitizer's exit scan of
+  // dynamic TLS trips over. The tests read the log from one thread.
   std::lock_guard guard(g_lock);
-  thread_local std::string copy;
+  static std::string copy;
   copy = g_log;
   return copy.c_str();
 }
