@@ -7,10 +7,10 @@
 // it is coded leaves nothing of itself in the job.
 #include <memory>
 
-#include "context_slot.h"
 #include "export_boundary.h"
 #include "g4_page_writer.h"
 #include "jaskel/jaskel.h"
+#include "page_encoder.h"
 #include "t6_end_of_block.h"
 
 namespace jaskel {
@@ -18,8 +18,13 @@ namespace jaskel {
 namespace {
 
 struct MmrEncoder {
+  using Context = JaskelMmrContext;
+  static constexpr std::uint32_t kMagic = kMmrContextMagic;
+
   MmrEncoder(const CallerFile& file, const PageGeometry& geometry)
       : output(file), page(memory, geometry, ERROR_NOT_ENOUGH_MEMORY) {}
+
+  Status PutOutPage();
 
   CallerFile output;
   MemoryTiffStream memory;  // before the page: libtiff is closed before its stream goes
@@ -33,38 +38,21 @@ Status StartMmrPage(JaskelMmrContext* context, LONG width, LONG height, LONG cod
   if (context == nullptr || write == nullptr) return ERROR_INVALID_PARAMETER;
   const auto geometry = PageGeometryOf(width, height, coding, resolution_dpi);
   if (!geometry) return ERROR_INVALID_PARAMETER;
-  auto encoder = std::make_unique<MmrEncoder>(CallerFile(write, read, seek, file), *geometry);
-  if (Status status = encoder->page.Start("w"); status != ERROR_SUCCESS) return status;
-  StoreContextState(*context, kMmrContextMagic, encoder.release());
-  return ERROR_SUCCESS;
-}
-
-MmrEncoder* MmrEncoderOf(const JaskelMmrContext* context) {
-  return context == nullptr ? nullptr : LoadContextState<MmrEncoder>(*context, kMmrContextMagic);
+  return StartEncoderPage(*context, std::make_unique<MmrEncoder>(CallerFile(write, read, seek, file), *geometry), "w");
 }
 
 // Copies the finished strip to the caller, with EOFB appended should the
 // coder not have ended the strip with it.
-Status SendStrip(MmrEncoder& encoder) {
-  const auto extent = encoder.page.FinishedStrip();
-  if (!extent) return encoder.page.Close();
-  const std::vector<std::uint8_t>& bytes = encoder.memory.bytes();
+Status MmrEncoder::PutOutPage() {
+  const auto extent = page.FinishedStrip();
+  if (!extent) return page.Close();
+  const std::vector<std::uint8_t>& bytes = memory.bytes();
   if (extent->offset > bytes.size() || extent->size > bytes.size() - extent->offset) return ERROR_INTERNAL_ERROR;
   const auto strip = std::span(bytes).subspan(static_cast<std::size_t>(extent->offset),
                                               static_cast<std::size_t>(extent->size));
-  if (!encoder.output.WriteAll(strip)) return ERROR_WRITE_FAULT;
-  if (!EndsWithEndOfBlock(strip) && !encoder.output.WriteAll(kEndOfBlockBytes)) return ERROR_WRITE_FAULT;
+  if (!output.WriteAll(strip)) return ERROR_WRITE_FAULT;
+  if (!EndsWithEndOfBlock(strip) && !output.WriteAll(kEndOfBlockBytes)) return ERROR_WRITE_FAULT;
   return ERROR_SUCCESS;
-}
-
-Status FinishMmrPage(JaskelMmrContext* context) {
-  std::unique_ptr<MmrEncoder> encoder(MmrEncoderOf(context));
-  if (!encoder) return ERROR_INVALID_PARAMETER;
-  ClearContextState(*context);
-  Status status = encoder->page.FinishRows();
-  if (status == ERROR_SUCCESS) status = SendStrip(*encoder);
-  const Status closed = encoder->page.Close();
-  return status != ERROR_SUCCESS ? status : closed;
 }
 
 }  // namespace
@@ -82,15 +70,11 @@ JASKEL_EXPORT BOOL FaxEncodeInit(JaskelMmrContext* context, LONG width, LONG hei
 }
 
 JASKEL_EXPORT BOOL FaxEncodeOut(JaskelMmrContext* context, const BYTE* rows, LONG row_count) {
-  return jaskel::RunExport([&]() -> jaskel::Status {
-    jaskel::MmrEncoder* encoder = jaskel::MmrEncoderOf(context);
-    if (encoder == nullptr) return ERROR_INVALID_PARAMETER;
-    return jaskel::EncodeCallerRows(encoder->page, rows, row_count);
-  });
+  return jaskel::RunExport([&] { return jaskel::EncodeEncoderRows<jaskel::MmrEncoder>(context, rows, row_count); });
 }
 
 JASKEL_EXPORT BOOL FaxEncodeFree(JaskelMmrContext* context) {
-  return jaskel::RunExport([&] { return jaskel::FinishMmrPage(context); });
+  return jaskel::RunExport([&] { return jaskel::FinishEncoderPage<jaskel::MmrEncoder>(context); });
 }
 
 }  // extern "C"

@@ -6,10 +6,10 @@
 // after its last one, so the pages of one job make one multi-page TIFF.
 #include <memory>
 
-#include "context_slot.h"
 #include "export_boundary.h"
 #include "g4_page_writer.h"
 #include "jaskel/jaskel.h"
+#include "page_encoder.h"
 
 namespace jaskel {
 
@@ -19,8 +19,14 @@ namespace {
 constexpr std::uint32_t kTiffHeaderBytes = 8;
 
 struct TiffEncoder {
+  using Context = JaskelTiffContext;
+  static constexpr std::uint32_t kMagic = kTiffContextMagic;
+
   TiffEncoder(const CallerFile& file, const PageGeometry& geometry, Status library_failure)
       : stream(file), page(stream, geometry, library_failure) {}
+
+  // The page's directory, linked in after the file's last page.
+  Status PutOutPage() { return page.WriteDirectory(); }
 
   CallerTiffStream stream;  // before the page: libtiff is closed before its stream goes
   G4PageWriter page;
@@ -44,26 +50,7 @@ Status StartTiffPage(JaskelTiffContext* context, LONG width, LONG height, LONG c
   // cause (a header or directory chain it cannot follow); with an empty file
   // only its allocations can fail.
   const Status library_failure = *size > 0 ? ERROR_INVALID_DATA : ERROR_NOT_ENOUGH_MEMORY;
-  auto encoder = std::make_unique<TiffEncoder>(caller_file, *geometry, library_failure);
-  if (Status status = encoder->page.Start("a"); status != ERROR_SUCCESS) return status;
-  StoreContextState(*context, kTiffContextMagic, encoder.release());
-  return ERROR_SUCCESS;
-}
-
-TiffEncoder* TiffEncoderOf(const JaskelTiffContext* context) {
-  return context == nullptr ? nullptr : LoadContextState<TiffEncoder>(*context, kTiffContextMagic);
-}
-
-// Free always releases the page; its result is whether the page is whole in
-// the file. The context is cleared first, so no path leaves it naming freed state.
-Status FinishTiffPage(JaskelTiffContext* context) {
-  std::unique_ptr<TiffEncoder> encoder(TiffEncoderOf(context));
-  if (!encoder) return ERROR_INVALID_PARAMETER;
-  ClearContextState(*context);
-  Status status = encoder->page.FinishRows();
-  if (status == ERROR_SUCCESS) status = encoder->page.WriteDirectory();
-  const Status closed = encoder->page.Close();
-  return status != ERROR_SUCCESS ? status : closed;
+  return StartEncoderPage(*context, std::make_unique<TiffEncoder>(caller_file, *geometry, library_failure), "a");
 }
 
 }  // namespace
@@ -81,15 +68,11 @@ JASKEL_EXPORT BOOL TiffEncodeInit(JaskelTiffContext* context, LONG width, LONG h
 }
 
 JASKEL_EXPORT BOOL TiffEncodeOut(JaskelTiffContext* context, const BYTE* rows, LONG row_count) {
-  return jaskel::RunExport([&]() -> jaskel::Status {
-    jaskel::TiffEncoder* encoder = jaskel::TiffEncoderOf(context);
-    if (encoder == nullptr) return ERROR_INVALID_PARAMETER;
-    return jaskel::EncodeCallerRows(encoder->page, rows, row_count);
-  });
+  return jaskel::RunExport([&] { return jaskel::EncodeEncoderRows<jaskel::TiffEncoder>(context, rows, row_count); });
 }
 
 JASKEL_EXPORT BOOL TiffEncodeFree(JaskelTiffContext* context) {
-  return jaskel::RunExport([&] { return jaskel::FinishTiffPage(context); });
+  return jaskel::RunExport([&] { return jaskel::FinishEncoderPage<jaskel::TiffEncoder>(context); });
 }
 
 }  // extern "C"

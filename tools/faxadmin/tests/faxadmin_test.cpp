@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/spooler/spooler.h"
 #include "run_program.h"
 #include "temp_machine_root.h"
 
@@ -52,6 +53,33 @@ TEST(Faxadmin, ListsTheQueuesAndPortsItMade) {
   EXPECT_NE(listed.output.find("Device  TCPMON.DLL"), std::string::npos) << listed.output;
   ASSERT_EQ(Faxadmin({"delete-queue", "Office Fax"}).exit_code, 0);
   EXPECT_EQ(Faxadmin({"list"}).output.find("Office Fax"), std::string::npos);
+}
+
+// A job still being spooled is listed under its queue, with its document.
+TEST(Faxadmin, ListsAQueuesJobs) {
+  platform::testing::TempMachineRoot root;
+  ASSERT_EQ(Faxadmin({"install", DRIVER_BUILD_FOLDER}).exit_code, 0);
+  ASSERT_EQ(Faxadmin({"add-port", "Device", "127.0.0.1", "9101"}).exit_code, 0);
+  ASSERT_EQ(Faxadmin({"add-queue", "Office Fax", "Device"}).exit_code, 0);
+  EXPECT_EQ(Faxadmin({"list"}).output.find("  job "), std::string::npos);
+
+  std::u16string queue = u"Office Fax";
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(queue.data(), &printer, nullptr));
+  std::u16string document = u"Quarterly report";
+  std::u16string datatype = u"RAW";
+  DOC_INFO_1W info{document.data(), nullptr, datatype.data()};
+  const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(job, 0u);
+  auto listed = Faxadmin({"list"});
+  EXPECT_EQ(listed.exit_code, 0);
+  EXPECT_NE(listed.output.find("  Office Fax  port Device  driver Norvane Fax\n  job " + std::to_string(job) +
+                               "  Quarterly report  "),
+            std::string::npos)
+      << listed.output;
+  EXPECT_NE(listed.output.find("  status 0x8\n"), std::string::npos) << listed.output;
+  AbortPrinter(printer);
+  ClosePrinter(printer);
 }
 
 }  // namespace
