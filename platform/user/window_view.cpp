@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "user_state.h"
 #include "window_view_calls.h"
 
 namespace platform::user {
@@ -21,7 +22,16 @@ void NotifyCreated(HWND window) {
 }
 
 void NotifyChanged(HWND window, unsigned changes) {
-  if (WindowView* view = g_view.load(); view && changes) view->WindowChanged(window, changes);
+  WindowView* view = g_view.load();
+  if (!view || !changes) return;
+  {
+    // A window being made is announced once it is made, with what it has then.
+    State& state = State::Get();
+    std::lock_guard guard(state.lock);
+    Window* changed = state.Find(window);
+    if (!changed || !changed->announced) return;
+  }
+  view->WindowChanged(window, changes);
 }
 
 void NotifyDestroyed(HWND window) {
