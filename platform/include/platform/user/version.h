@@ -17,6 +17,7 @@
 
 #include "platform/base/record.h"
 #include "platform/base/types.h"
+#include "platform/user/window_types.h"
 
 struct VS_FIXEDFILEINFO {
   DWORD dwSignature;  // 0xFEEF04BD
