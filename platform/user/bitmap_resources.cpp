@@ -1,10 +1,7 @@
 // LoadBitmapW and the bitmap objects it makes: GetObjectW, DeleteObject and
 // DescribeBitmap.
-#include <memory>
-#include <mutex>
-#include <unordered_map>
-
 #include "dib_reader.h"
+#include "image_objects.h"
 #include "platform/base/last_error.h"
 #include "platform/user/images.h"
 #include "platform/user/resource.h"
@@ -16,24 +13,9 @@ using platform::user::ImagePixels;
 
 namespace {
 
-// The bitmaps made here, by handle. Handles count up from a value no other
-// handle kind of the layer uses and are never reused.
-struct Bitmaps {
-  std::mutex lock;
-  std::unordered_map<UINT_PTR, std::shared_ptr<const ImagePixels>> objects;
-  UINT_PTR next = 0x30010;
-};
-
-Bitmaps& TheBitmaps() {
-  static Bitmaps* bitmaps = new Bitmaps;
+ImageObjects& TheBitmaps() {
+  static ImageObjects* bitmaps = new ImageObjects(0x30010);
   return *bitmaps;
-}
-
-std::shared_ptr<const ImagePixels> BitmapOf(HGDIOBJ handle) {
-  Bitmaps& bitmaps = TheBitmaps();
-  std::lock_guard guard(bitmaps.lock);
-  auto found = bitmaps.objects.find(reinterpret_cast<UINT_PTR>(handle));
-  return found == bitmaps.objects.end() ? nullptr : found->second;
 }
 
 }  // namespace
@@ -54,16 +36,11 @@ extern "C" HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName)
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }
-  Bitmaps& bitmaps = TheBitmaps();
-  std::lock_guard guard(bitmaps.lock);
-  UINT_PTR handle = bitmaps.next;
-  bitmaps.next += 2;
-  bitmaps.objects.emplace(handle, std::make_shared<const ImagePixels>(std::move(*pixels)));
-  return reinterpret_cast<HBITMAP>(handle);
+  return reinterpret_cast<HBITMAP>(TheBitmaps().Add(std::move(*pixels)));
 }
 
 extern "C" int WINAPI GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
-  auto bitmap = BitmapOf(h);
+  auto bitmap = TheBitmaps().Find(h);
   if (!bitmap) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
@@ -84,9 +61,7 @@ extern "C" int WINAPI GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
 }
 
 extern "C" BOOL WINAPI DeleteObject(HGDIOBJ ho) {
-  Bitmaps& bitmaps = TheBitmaps();
-  std::lock_guard guard(bitmaps.lock);
-  if (bitmaps.objects.erase(reinterpret_cast<UINT_PTR>(ho)) == 0) {
+  if (!TheBitmaps().Erase(ho)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -96,7 +71,7 @@ extern "C" BOOL WINAPI DeleteObject(HGDIOBJ ho) {
 namespace platform::user {
 
 std::optional<ImagePixels> DescribeBitmap(HBITMAP bitmap) {
-  auto pixels = BitmapOf(bitmap);
+  auto pixels = TheBitmaps().Find(bitmap);
   if (!pixels) return std::nullopt;
   return *pixels;
 }

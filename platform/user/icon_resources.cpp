@@ -1,11 +1,10 @@
 // LoadIconW, DestroyIcon and DescribeIcon: icons of a module's resources,
 // one shared handle per icon.
 #include <map>
-#include <memory>
 #include <mutex>
-#include <unordered_map>
 
 #include "dib_reader.h"
+#include "image_objects.h"
 #include "platform/base/last_error.h"
 #include "platform/base/record.h"
 #include "platform/user/images.h"
@@ -20,11 +19,10 @@ using platform::user::ImagePixels;
 namespace {
 
 struct Icons {
-  std::mutex lock;
-  std::unordered_map<UINT_PTR, std::shared_ptr<const ImagePixels>> objects;
+  ImageObjects objects{0x40010};
   // The shared handle of each directory entry loaded so far.
+  std::mutex lock;
   std::map<const platform::user::ResourceEntry*, HICON> loaded;
-  UINT_PTR next = 0x40010;
 };
 
 Icons& TheIcons() {
@@ -112,17 +110,13 @@ extern "C" HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
   }
   std::lock_guard guard(icons.lock);
   if (auto loaded = icons.loaded.find(directory.entry); loaded != icons.loaded.end()) return loaded->second;
-  auto handle = reinterpret_cast<HICON>(icons.next);
-  icons.next += 2;
-  icons.objects.emplace(reinterpret_cast<UINT_PTR>(handle), std::make_shared<const ImagePixels>(std::move(*pixels)));
+  auto handle = reinterpret_cast<HICON>(icons.objects.Add(std::move(*pixels)));
   icons.loaded.emplace(directory.entry, handle);
   return handle;
 }
 
 extern "C" BOOL WINAPI DestroyIcon(HICON hIcon) {
-  Icons& icons = TheIcons();
-  std::lock_guard guard(icons.lock);
-  if (!icons.objects.contains(reinterpret_cast<UINT_PTR>(hIcon))) {
+  if (!TheIcons().objects.Find(hIcon)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -132,11 +126,9 @@ extern "C" BOOL WINAPI DestroyIcon(HICON hIcon) {
 namespace platform::user {
 
 std::optional<ImagePixels> DescribeIcon(HICON icon) {
-  Icons& icons = TheIcons();
-  std::lock_guard guard(icons.lock);
-  auto found = icons.objects.find(reinterpret_cast<UINT_PTR>(icon));
-  if (found == icons.objects.end()) return std::nullopt;
-  return *found->second;
+  auto pixels = TheIcons().objects.Find(icon);
+  if (!pixels) return std::nullopt;
+  return *pixels;
 }
 
 }  // namespace platform::user

@@ -1,6 +1,7 @@
 // The window core's state, the two roots of the tree, and the thread queues.
 #include "user_state.h"
 
+#include "platform/base/last_error.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/window_styles.h"
 #include "window_removal.h"
@@ -49,6 +50,12 @@ Window* State::MakeRoot(LPCWSTR class_name, DWORD style) {
 Window* State::Find(HWND handle) const {
   auto found = windows_.find(reinterpret_cast<UINT_PTR>(handle));
   return found == windows_.end() ? nullptr : found->second.get();
+}
+
+Window* State::FindOrFail(HWND handle) const {
+  Window* window = Find(handle);
+  if (!window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return window;
 }
 
 Window* State::FindOwn(HWND handle) const {

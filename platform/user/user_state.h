@@ -117,6 +117,8 @@ class State {
 
   // The window a handle names (being created, alive or being destroyed), or null.
   Window* Find(HWND handle) const;
+  // As Find, setting ERROR_INVALID_WINDOW_HANDLE when there is none.
+  Window* FindOrFail(HWND handle) const;
   // As Find, but only a window of the calling thread.
   Window* FindOwn(HWND handle) const;
 

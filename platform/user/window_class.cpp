@@ -171,11 +171,8 @@ extern "C" BOOL WINAPI GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, W
 extern "C" int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = state.Find(hWnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* window = state.FindOrFail(hWnd);
+  if (!window) return 0;
   if (!lpClassName || nMaxCount < 1) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

@@ -31,11 +31,8 @@ bool PlaceInTree(HWND parent, DWORD style, Window** parent_window, HWND* owner) 
   } else {
     *parent_window = state.desktop();
     if (parent) {
-      Window* given = state.Find(parent);
-      if (!given) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-      }
+      Window* given = state.FindOrFail(parent);
+      if (!given) return false;
       // The owner is always a top-level window.
       Window* top = TopLevelOf(given);
       if (top != state.desktop()) *owner = top->handle;
@@ -50,14 +47,13 @@ bool PlaceInTree(HWND parent, DWORD style, Window** parent_window, HWND* owner) 
 
 // Fills in CW_USEDEFAULT: a top-level overlapped window at 0,0 with three
 // quarters of the work area; 0 for every other window.
-void ResolveDefaults(CREATESTRUCTW& create, bool overlapped) {
+void ResolveDefaults(CREATESTRUCTW& create, bool overlapped, const platform::user::Display& display) {
   if (create.x == CW_USEDEFAULT) {
     create.x = 0;
     create.y = 0;
   }
   if (create.cx == CW_USEDEFAULT) {
     if (overlapped) {
-      platform::user::Display display = CurrentDisplay();
       create.cx = (display.work_area.right - display.work_area.left) * 3 / 4;
       create.cy = (display.work_area.bottom - display.work_area.top) * 3 / 4;
     } else {
@@ -87,6 +83,8 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
                                        HINSTANCE hInstance, LPVOID lpParam) {
   std::shared_ptr<MessageQueue> queue = CurrentQueue();
   State& state = State::Get();
+  // The view is asked before the lock is taken.
+  const platform::user::Display display = CurrentDisplay();
   CREATESTRUCTW create{lpParam, hInstance, hMenu,  hWndParent, nHeight,   nWidth,
                        Y,       X,         static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
   HWND handle = nullptr;
@@ -101,7 +99,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     HWND owner = nullptr;
     if (!PlaceInTree(hWndParent, dwStyle, &parent, &owner)) return nullptr;
     const bool overlapped = !(dwStyle & (WS_CHILD | WS_POPUP));
-    ResolveDefaults(create, overlapped && parent == state.desktop());
+    ResolveDefaults(create, overlapped && parent == state.desktop(), display);
 
     auto window = std::make_shared<Window>();
     window->window_class = window_class;

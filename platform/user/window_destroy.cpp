@@ -64,11 +64,8 @@ extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
   bool visible = false;
   {
     std::lock_guard guard(state.lock);
-    Window* window = state.Find(hWnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* window = state.FindOrFail(hWnd);
+    if (!window) return FALSE;
     if (!window->queue || window->thread_id != CurrentThread()) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;

@@ -60,11 +60,8 @@ extern "C" BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc,
   {
     State& state = State::Get();
     std::lock_guard guard(state.lock);
-    Window* parent = state.Find(hWndParent);
-    if (!parent) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* parent = state.FindOrFail(hWndParent);
+    if (!parent) return FALSE;
     CollectDescendants(*parent, snapshot);
   }
   return Walk(snapshot, lpEnumFunc, lParam);

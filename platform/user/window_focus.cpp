@@ -141,11 +141,8 @@ extern "C" HWND WINAPI SetActiveWindow(HWND hWnd) {
   {
     std::lock_guard guard(state.lock);
     if (hWnd) {
-      Window* window = state.Find(hWnd);
-      if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-      }
+      Window* window = state.FindOrFail(hWnd);
+      if (!window) return nullptr;
       if (!window->queue || window->thread_id != queue->thread_id) return nullptr;
       Window* top = TopLevelOf(window);
       if (IsMessageOnly(*top)) return nullptr;
@@ -173,11 +170,8 @@ extern "C" HWND WINAPI SetFocus(HWND hWnd) {
     std::lock_guard guard(state.lock);
     before = queue->focus;
     if (hWnd) {
-      Window* window = state.Find(hWnd);
-      if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-      }
+      Window* window = state.FindOrFail(hWnd);
+      if (!window) return nullptr;
       if (!window->queue || window->thread_id != queue->thread_id) return nullptr;
       top = TopLevelOf(window)->handle;
       top_active = queue->active == top;

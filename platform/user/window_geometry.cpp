@@ -37,9 +37,27 @@ RECT ScreenRect() {
 bool FindForMapping(HWND hwnd, Window** window) {
   *window = nullptr;
   if (!hwnd) return true;
-  *window = State::Get().Find(hwnd);
-  if (!*window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  *window = State::Get().FindOrFail(hwnd);
   return *window != nullptr;
+}
+
+// GetWindowRect and GetClientRect: the desktop is the screen; any other
+// window's rectangle `of` tells.
+BOOL QueryRect(HWND hwnd, LPRECT rect, RECT (*of)(const Window&)) {
+  if (!rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (IsDesktop(hwnd)) {
+    *rect = ScreenRect();
+    return TRUE;
+  }
+  State& state = State::Get();
+  std::lock_guard guard(state.lock);
+  Window* window = state.FindOrFail(hwnd);
+  if (!window) return FALSE;
+  *rect = of(*window);
+  return TRUE;
 }
 
 // Converts points from one window's client coordinates to another's (NULL:
@@ -70,11 +88,8 @@ LRESULT MoveOnOwnThread(HWND hwnd, HWND after, int x, int y, int cx, int cy, UIN
   unsigned changes = 0;
   {
     std::lock_guard guard(state.lock);
-    Window* window = state.Find(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* window = state.FindOrFail(hwnd);
+    if (!window) return FALSE;
     const RECT old = window->rect;
     RECT rect = old;
     if (!(position.flags & SWP_NOMOVE)) {
@@ -117,45 +132,17 @@ LRESULT MoveOnOwnThread(HWND hwnd, HWND after, int x, int y, int cx, int cy, UIN
 }  // namespace
 
 extern "C" BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
-  if (!lpRect) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (IsDesktop(hWnd)) {
-    *lpRect = ScreenRect();
-    return TRUE;
-  }
-  State& state = State::Get();
-  std::lock_guard guard(state.lock);
-  Window* window = state.Find(hWnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  POINT origin = ClientOriginLocked(window->parent);
-  *lpRect = RECT{window->rect.left + origin.x, window->rect.top + origin.y, window->rect.right + origin.x,
-                 window->rect.bottom + origin.y};
-  return TRUE;
+  return QueryRect(hWnd, lpRect, [](const Window& window) {
+    POINT origin = ClientOriginLocked(window.parent);
+    return RECT{window.rect.left + origin.x, window.rect.top + origin.y, window.rect.right + origin.x,
+                window.rect.bottom + origin.y};
+  });
 }
 
 extern "C" BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
-  if (!lpRect) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (IsDesktop(hWnd)) {
-    *lpRect = ScreenRect();
-    return TRUE;
-  }
-  State& state = State::Get();
-  std::lock_guard guard(state.lock);
-  Window* window = state.Find(hWnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  *lpRect = RECT{0, 0, window->client.right - window->client.left, window->client.bottom - window->client.top};
-  return TRUE;
+  return QueryRect(hWnd, lpRect, [](const Window& window) {
+    return RECT{0, 0, window.client.right - window.client.left, window.client.bottom - window.client.top};
+  });
 }
 
 extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
@@ -220,11 +207,8 @@ extern "C" BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
   }
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = state.Find(hWnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* window = state.FindOrFail(hWnd);
+  if (!window) return FALSE;
   lpwndpl->flags = 0;
   lpwndpl->showCmd = (window->style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
                      : (window->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
@@ -244,11 +228,8 @@ extern "C" BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwn
   bool restored = false;
   {
     std::lock_guard guard(state.lock);
-    Window* window = state.Find(hWnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* window = state.FindOrFail(hWnd);
+    if (!window) return FALSE;
     window->normal = lpwndpl->rcNormalPosition;
     if (lpwndpl->flags & WPF_SETMINPOSITION) window->min_position = lpwndpl->ptMinPosition;
     window->max_position = lpwndpl->ptMaxPosition;

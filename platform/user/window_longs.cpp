@@ -40,11 +40,8 @@ bool WriteExtra(Window& window, int offset, std::size_t size, LONG_PTR value) {
 std::optional<LONG_PTR> ReadLong(HWND hwnd, int index, std::size_t size) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = state.Find(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return std::nullopt;
-  }
+  Window* window = state.FindOrFail(hwnd);
+  if (!window) return std::nullopt;
   switch (index) {
     case GWLP_WNDPROC:
       return reinterpret_cast<LONG_PTR>(window->proc);
@@ -81,11 +78,8 @@ std::optional<LONG_PTR> ChangeStyle(HWND hwnd, int index, DWORD requested) {
   {
     State& state = State::Get();
     std::lock_guard guard(state.lock);
-    Window* window = state.Find(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return std::nullopt;
-    }
+    Window* window = state.FindOrFail(hwnd);
+    if (!window) return std::nullopt;
     (index == GWL_STYLE ? window->style : window->ex_style) = change.styleNew;
   }
   NotifyChanged(hwnd, platform::user::kWindowStyle);
@@ -97,11 +91,8 @@ std::optional<LONG_PTR> WriteLong(HWND hwnd, int index, std::size_t size, LONG_P
   if (index == GWL_STYLE || index == GWL_EXSTYLE) return ChangeStyle(hwnd, index, static_cast<DWORD>(value));
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = state.Find(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return std::nullopt;
-  }
+  Window* window = state.FindOrFail(hwnd);
+  if (!window) return std::nullopt;
   if (!window->queue) {
     SetLastError(ERROR_ACCESS_DENIED);
     return std::nullopt;

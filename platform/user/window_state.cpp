@@ -175,11 +175,8 @@ LRESULT EnableOnOwnThread(HWND hwnd, bool enable) {
 BOOL HasStyle(HWND hwnd, DWORD bits) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = state.Find(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* window = state.FindOrFail(hwnd);
+  if (!window) return FALSE;
   return (window->style & bits) == bits;
 }
 
@@ -206,11 +203,8 @@ extern "C" BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
 extern "C" BOOL WINAPI IsWindowEnabled(HWND hWnd) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = state.Find(hWnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* window = state.FindOrFail(hWnd);
+  if (!window) return FALSE;
   return (window->style & WS_DISABLED) == 0;
 }
 

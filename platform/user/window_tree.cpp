@@ -12,13 +12,6 @@ using namespace platform::user::internal;
 
 namespace {
 
-// The window a handle names, with the last error set when there is none.
-Window* FindOrFail(HWND hwnd) {
-  Window* window = State::Get().Find(hwnd);
-  if (!window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return window;
-}
-
 HWND SiblingAt(const std::vector<Window*>& siblings, std::ptrdiff_t index) {
   if (index < 0 || index >= static_cast<std::ptrdiff_t>(siblings.size())) return nullptr;
   return siblings[static_cast<std::size_t>(index)]->handle;
@@ -29,7 +22,7 @@ HWND SiblingAt(const std::vector<Window*>& siblings, std::ptrdiff_t index) {
 extern "C" BOOL WINAPI IsWindow(HWND hWnd) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  return state.Find(hWnd) != nullptr && hWnd != state.message_root()->handle;
+  return state.Find(hWnd) != nullptr;
 }
 
 extern "C" HWND WINAPI GetDesktopWindow() { return State::Get().desktop()->handle; }
@@ -37,7 +30,7 @@ extern "C" HWND WINAPI GetDesktopWindow() { return State::Get().desktop()->handl
 extern "C" HWND WINAPI GetParent(HWND hWnd) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = FindOrFail(hWnd);
+  Window* window = state.FindOrFail(hWnd);
   if (!window) return nullptr;
   // The roots are nobody's parent here.
   if (window->style & WS_CHILD) return window->parent && window->parent->queue ? window->parent->handle : nullptr;
@@ -48,7 +41,7 @@ extern "C" HWND WINAPI GetParent(HWND hWnd) {
 extern "C" HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = FindOrFail(hwnd);
+  Window* window = state.FindOrFail(hwnd);
   if (!window || window == state.desktop()) return nullptr;
   switch (gaFlags) {
     case GA_PARENT:
@@ -74,7 +67,7 @@ extern "C" HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) {
 extern "C" HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = FindOrFail(hWnd);
+  Window* window = state.FindOrFail(hWnd);
   if (!window) return nullptr;
   if (uCmd == GW_CHILD) return window->children.empty() ? nullptr : window->children.front()->handle;
   if (uCmd == GW_OWNER) return state.Find(window->owner) ? window->owner : nullptr;
@@ -119,14 +112,14 @@ extern "C" BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
 extern "C" int WINAPI GetDlgCtrlID(HWND hWnd) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = FindOrFail(hWnd);
+  Window* window = state.FindOrFail(hWnd);
   return window ? static_cast<int>(window->id) : 0;
 }
 
 extern "C" HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* dialog = FindOrFail(hDlg);
+  Window* dialog = state.FindOrFail(hDlg);
   if (!dialog) return nullptr;
   for (Window* child : dialog->children) {
     if (static_cast<int>(child->id) == nIDDlgItem) return child->handle;
@@ -138,7 +131,7 @@ extern "C" HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
 extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  Window* window = FindOrFail(hWnd);
+  Window* window = state.FindOrFail(hWnd);
   if (!window) return 0;
   if (lpdwProcessId) *lpdwProcessId = static_cast<DWORD>(::getpid());
   return window->thread_id;

@@ -13,29 +13,15 @@
 #include "platform/user/timer.h"
 #include "platform/user/window.h"
 #include "platform/user/window_focus.h"
-#include "user_state.h"
 #include "window_recorder.h"
 
 namespace {
 
+using user_test::AwaitSentMessages;
 using user_test::MakeWindow;
 using user_test::MessageName;
 using user_test::Recorder;
 using Lines = std::vector<std::string>;
-
-// Waits (without a clock) until a thread has `count` messages sent to it that
-// it has not taken yet.
-void AwaitSentMessages(DWORD thread_id, std::size_t count) {
-  auto& state = platform::user::internal::State::Get();
-  for (;;) {
-    {
-      std::lock_guard guard(state.lock);
-      auto queue = platform::user::internal::QueueOfThreadLocked(thread_id);
-      if (queue && queue->incoming.size() >= count) return;
-    }
-    std::this_thread::yield();
-  }
-}
 
 Lines CreateHidden() {
   Recorder::Get().Take();

@@ -11,29 +11,17 @@
 #include "platform/kernel/thread.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
-#include "user_state.h"
 #include "window_recorder.h"
 
 namespace {
 
+using user_test::AwaitSentMessages;
 using user_test::MakeWindow;
 using user_test::Recorder;
 
 constexpr UINT kAsk = WM_USER + 1;
 constexpr UINT kAskBack = WM_USER + 2;
 constexpr UINT kStop = WM_USER + 3;
-
-void AwaitSentMessages(DWORD thread_id, std::size_t count) {
-  auto& state = platform::user::internal::State::Get();
-  for (;;) {
-    {
-      std::lock_guard guard(state.lock);
-      auto queue = platform::user::internal::QueueOfThreadLocked(thread_id);
-      if (queue && queue->incoming.size() >= count) return;
-    }
-    std::this_thread::yield();
-  }
-}
 
 // A thread with a window of its own that pumps messages until kStop.
 class WindowThread {

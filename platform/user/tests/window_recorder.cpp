@@ -3,8 +3,11 @@
 #include <array>
 #include <cstdio>
 
+#include <thread>
+
 #include "platform/kernel/module.h"
 #include "platform/user/window_messages.h"
+#include "user_state.h"
 
 namespace user_test {
 namespace {
@@ -144,6 +147,18 @@ HWND MakeWindow(const std::string& name, DWORD style, HWND parent, int id, DWORD
   return CreateWindowExW(ex_style, kRecordingClass, u"", style, rect.left, rect.top, rect.right - rect.left,
                          rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
                          &named);
+}
+
+void AwaitSentMessages(DWORD thread_id, std::size_t count) {
+  auto& state = platform::user::internal::State::Get();
+  for (;;) {
+    {
+      std::lock_guard guard(state.lock);
+      auto queue = platform::user::internal::QueueOfThreadLocked(thread_id);
+      if (queue && queue->incoming.size() >= count) return;
+    }
+    std::this_thread::yield();
+  }
 }
 
 }  // namespace user_test

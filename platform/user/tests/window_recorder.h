@@ -58,4 +58,8 @@ void RegisterRecordingClass();
 HWND MakeWindow(const std::string& name, DWORD style, HWND parent = nullptr, int id = 0, DWORD ex_style = 0,
                 RECT rect = {10, 20, 310, 220});
 
+// Waits (with no clock: it yields) until a thread has at least `count`
+// messages that other threads sent it and it has not taken yet.
+void AwaitSentMessages(DWORD thread_id, std::size_t count);
+
 }  // namespace user_test

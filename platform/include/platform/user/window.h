@@ -126,7 +126,8 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
 BOOL WINAPI DestroyWindow(HWND hWnd);
 
 // IsWindow: TRUE for a window that exists, from its WM_NCCREATE to the end of
-// its WM_NCDESTROY, and for the desktop.
+// its WM_NCDESTROY, and for the two roots (the desktop, and the parent of the
+// message-only windows that GetAncestor(GA_PARENT) names).
 BOOL WINAPI IsWindow(HWND hWnd);
 
 // ---- Window procedures ----
