@@ -151,3 +151,56 @@ TEST_F(TimerTest, WaitMessageReturnsForATimerThatCameDue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wait of a session with a hidden notification window: the window's own
+// messages one by one until the answer's WM_USER+2, or the response-wait
+// timer's WM_TIMER. The answer comes as WM_USER+1, posted from another thread.
+constexpr UINT_PTR kResponseTimer = 0x534E4D50;
+
+enum class WaitEnd { kAnswer, kTimeout, kLoopEnded };
+
+WaitEnd WaitForResponse(HWND window) {
+  SetTimer(window, kResponseTimer, 1000, nullptr);
+  MSG message{};
+  while (GetMessageW(&message, window, 0, 0) > 0) {
+    if (message.message == WM_USER + 2) {
+      KillTimer(window, kResponseTimer);
+      return WaitEnd::kAnswer;
+    }
+    if (message.message == WM_TIMER && message.wParam == kResponseTimer) {
+      KillTimer(window, kResponseTimer);
+      return WaitEnd::kTimeout;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return WaitEnd::kLoopEnded;
+}
+
+TEST_F(TimerTest, ANotificationWindowsWaitEndsByTheAnswerOrByItsTimer) {
+  HWND window = MakeWindow("session", WS_OVERLAPPED, nullptr, 0, 0, RECT{0, 0, 0, 0});
+  HWND other = MakeWindow("other", WS_OVERLAPPEDWINDOW);
+  user_test::Recorder::Get().React(window, WM_USER + 1, [](HWND hwnd, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    PostMessageW(hwnd, WM_USER + 2, 0, 0);  // the answer is taken in
+    return 0;
+  });
+  std::thread agent([window] { PostMessageW(window, WM_USER + 1, 0, 0); });
+  agent.join();
+  PostMessageW(other, WM_USER + 9, 0, 0);  // another window's message is not taken
+  ULONGLONG before = GetTickCount64();
+  EXPECT_EQ(WaitForResponse(window), WaitEnd::kAnswer);
+  EXPECT_EQ(GetTickCount64(), before) << "no time passed";
+
+  EXPECT_EQ(WaitForResponse(window), WaitEnd::kTimeout) << "no answer: the response wait";
+  EXPECT_EQ(GetTickCount64() - before, 1000u);
+
+  MSG message{};
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, WM_USER + 9u) << "the other window's message waited";
+  PostQuitMessage(0);
+  EXPECT_EQ(WaitForResponse(window), WaitEnd::kLoopEnded);
+}
+
+}  // namespace
