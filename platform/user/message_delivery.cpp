@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "platform/base/last_error.h"
 #include "window_removal.h"
 
 namespace platform::user::internal {
@@ -77,7 +78,9 @@ std::optional<LRESULT> RunOnWindowThread(HWND hwnd, const std::function<LRESULT(
   auto sent = std::make_shared<SentMessage>();
   sent->hwnd = hwnd;
   sent->call = call;
-  return SendAndWaitLocked(lock, self, *target, std::move(sent));
+  LRESULT result = SendAndWaitLocked(lock, self, *target, sent);
+  if (sent->call_error != ERROR_SUCCESS) SetLastError(sent->call_error);
+  return result;
 }
 
 void PostCallLocked(MessageQueue& queue, std::function<LRESULT()> call) {
@@ -95,7 +98,17 @@ bool DeliverIncoming(std::unique_lock<std::mutex>& lock, MessageQueue& queue) {
     lock.unlock();
     LRESULT result = 0;
     try {
-      result = sent->call ? sent->call() : CallProcedure(sent->hwnd, sent->message, sent->wparam, sent->lparam);
+      if (sent->call) {
+        // A call's last error belongs to the thread that asked for it; this
+        // thread's own is kept.
+        DWORD own_error = GetLastError();
+        SetLastError(ERROR_SUCCESS);
+        result = sent->call();
+        sent->call_error = GetLastError();
+        SetLastError(own_error);
+      } else {
+        result = CallProcedure(sent->hwnd, sent->message, sent->wparam, sent->lparam);
+      }
     } catch (...) {
       // The sender must not wait for ever on a procedure that threw; the
       // exception goes on on this thread, as it would for a direct call.

@@ -20,8 +20,9 @@ LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 std::optional<LRESULT> Send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Runs `call` on the thread of the window (at once when that is the calling
-// thread), waiting for it as for a sent message. nullopt when the handle
-// names no window of a live thread. Lock not held.
+// thread), waiting for it as for a sent message; a last error the call sets
+// there is set on the calling thread. nullopt when the handle names no window
+// of a live thread. Lock not held.
 std::optional<LRESULT> RunOnWindowThread(HWND hwnd, const std::function<LRESULT()>& call);
 
 // Asks the thread of a queue to run `call` when it next takes its sent

@@ -78,6 +78,7 @@ struct SentMessage {
   std::function<LRESULT()> call;         // run instead of a message when set
   std::shared_ptr<MessageQueue> sender;  // woken when done; null when nobody waits
   LRESULT result = 0;
+  DWORD call_error = 0;  // the last error a call left, for its caller's thread
   bool done = false;
 };
 

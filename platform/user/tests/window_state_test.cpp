@@ -228,3 +228,31 @@ TEST(AttachThreadInput, AnswersAsWindowsDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SetWindowPos, AWindowOfAnotherThreadIsMovedThereAndItsErrorComesBack) {
+  std::promise<std::pair<HWND, HWND>> made;
+  std::promise<void> done;
+  std::thread owner([&] {
+    HWND parent = MakeWindow("parent", WS_POPUP);
+    HWND child = MakeWindow("child", WS_CHILD, parent, 1);
+    made.set_value({parent, child});
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    DestroyWindow(parent);
+  });
+  auto [parent, child] = made.get_future().get();
+  EXPECT_TRUE(MoveWindow(child, 3, 4, 50, 60, TRUE));
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  EXPECT_EQ(rect.right - rect.left, 50);
+  SetLastError(0);
+  EXPECT_FALSE(SetWindowPos(child, parent, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE)) << "its parent is no sibling";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  DWORD thread = GetWindowThreadProcessId(parent, nullptr);
+  PostThreadMessageW(thread, WM_QUIT, 0, 0);
+  owner.join();
+}
+
+}  // namespace
