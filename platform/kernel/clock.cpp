@@ -86,6 +86,8 @@ Clock& CurrentClock() {
 
 void SetClockForTesting(Clock* clock) { g_clock_for_testing.store(clock); }
 
+bool SystemClockInForce() { return g_clock_for_testing.load() == nullptr; }
+
 ScopedClockForTesting::ScopedClockForTesting(Clock& clock) : previous_(g_clock_for_testing.exchange(&clock)) {}
 
 ScopedClockForTesting::~ScopedClockForTesting() { g_clock_for_testing.store(previous_); }

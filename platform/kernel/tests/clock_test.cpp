@@ -72,6 +72,16 @@ TEST(Clock, FakeClockDrivesTickCountAndSleep) {
   EXPECT_EQ(counter.QuadPart / frequency.QuadPart, 3661);
 }
 
+TEST(Clock, SystemClockInForceOnlyWithoutATestClock) {
+  EXPECT_TRUE(platform::SystemClockInForce());
+  {
+    FakeClock clock;
+    ScopedClockForTesting scoped(clock);
+    EXPECT_FALSE(platform::SystemClockInForce());
+  }
+  EXPECT_TRUE(platform::SystemClockInForce());
+}
+
 TEST(Clock, TickCountWrapsAfter32Bits) {
   constexpr std::uint64_t kWrap = 1ull << 32;
   FakeClock clock(std::chrono::milliseconds(kWrap - 10));

@@ -40,6 +40,11 @@ Clock& CurrentClock();
 // clock. The caller keeps `clock` alive while it is set.
 void SetClockForTesting(Clock* clock);
 
+// True while no clock set for testing is in force. A wait for a time on the
+// clock (a window timer) blocks on a condition with a deadline when this holds,
+// and lets the time pass with Clock::Sleep otherwise, so a fake clock jumps.
+bool SystemClockInForce();
+
 // A manual clock for tests. Starts at the given uptime and wall-clock time
 // and moves only when told to (Advance, Set*) or when someone sleeps on it.
 // Safe to use from several threads.
