@@ -1,10 +1,11 @@
-// NB: the layer has no window system yet. Until it has, the system's window
-// calls below answer that there is no active window, so IsPaintCaller() is
-// FALSE; the walk itself is complete and works unchanged once the layer
-// answers GetActiveWindow, GetParent and GetWindowTextW.
+// IsPaintCaller: the walk up from the active window, on the window calls
+// or on a caller's stand-ins for them.
 #include "paint_caller.h"
 
 #include <string_view>
+
+#include "platform/user/window.h"
+#include "platform/user/window_focus.h"
 
 namespace caddow {
 namespace {
@@ -23,16 +24,8 @@ bool HasPaintTitle(const WindowQueries& windows, HWND window) {
   return false;
 }
 
-// ---- Stand-ins for the window calls (see the top of this file) ----
-
-HWND NoActiveWindow() { return nullptr; }
-HWND NoParent(HWND) { return nullptr; }
-int NoTitle(HWND, LPWSTR text, int max_chars) {
-  if (text != nullptr && max_chars > 0) text[0] = u'\0';
-  return 0;
-}
-
-constexpr WindowQueries kSystemWindows{&NoActiveWindow, &NoParent, &NoTitle};
+// The window calls themselves.
+constexpr WindowQueries kSystemWindows{&GetActiveWindow, &GetParent, &GetWindowTextW};
 
 }  // namespace
 

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_focus.h"
 
 namespace caddow {
 namespace {
@@ -65,6 +69,34 @@ TEST(IsPaintCaller, LooksForPaintAmongTheOwnersOfTheActiveWindow) {
   g_active = -1;
   EXPECT_FALSE(IsPaintCaller(kFakeWindows)) << "no active window";
   g_windows = nullptr;
+}
+
+// The same check on the window calls themselves: Paint's main window owns
+// its print dialog, a popup, which is the active window while the settings
+// are asked for.
+TEST(IsPaintCaller, AsksTheWindowsOfThisThread) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = &DefWindowProcW;
+  window_class.lpszClassName = u"PaintCallerTest";
+  ASSERT_NE(RegisterClassW(&window_class), 0) << GetLastError();
+  HWND paint = CreateWindowExW(0, u"PaintCallerTest", u"Untitled - Paint", WS_OVERLAPPED, 0, 0, 640, 480, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(paint, nullptr) << GetLastError();
+  HWND print = CreateWindowExW(0, u"PaintCallerTest", u"Print", WS_POPUP, 0, 0, 320, 240, paint, nullptr, nullptr,
+                               nullptr);
+  ASSERT_NE(print, nullptr) << GetLastError();
+
+  SetActiveWindow(print);
+  EXPECT_TRUE(IsPaintCaller()) << "the print dialog's owner is Paint";
+  SetActiveWindow(paint);
+  EXPECT_FALSE(IsPaintCaller()) << "Paint's own window has no owner";
+  SetWindowTextW(paint, u"Untitled - Notepad");
+  SetActiveWindow(print);
+  EXPECT_FALSE(IsPaintCaller()) << "another program's dialog";
+
+  DestroyWindow(print);
+  DestroyWindow(paint);
+  EXPECT_FALSE(IsPaintCaller()) << "no active window";
 }
 
 }  // namespace
