@@ -1,12 +1,10 @@
 #include "secret_wipe.h"
 
-#include <string.h>
+#include "platform/base/memory.h"
 
 namespace brimlet {
 
-void WipeBytes(void* data, std::size_t size) {
-  if (data && size > 0) explicit_bzero(data, size);
-}
+void WipeBytes(void* data, std::size_t size) { SecureZeroMemory(data, size); }
 
 void WipePassword(PageHeader& header) { WipeBytes(header.UserPassword, sizeof(header.UserPassword)); }
 

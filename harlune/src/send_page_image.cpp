@@ -14,6 +14,7 @@
 #include "driver_common/password_field.h"
 #include "job_cancel.h"
 #include "nup_frames.h"
+#include "platform/base/memory.h"
 
 namespace harlune {
 
@@ -29,7 +30,7 @@ static_assert(kPasswordOffset + kPasswordBytes <= kPageRecordHeadSize);
 
 using RecordHead = std::array<BYTE, kPageRecordHeadSize>;
 
-void WipePassword(std::span<BYTE> head) { explicit_bzero(head.data() + kPasswordOffset, kPasswordBytes); }
+void WipePassword(std::span<BYTE> head) { SecureZeroMemory(head.data() + kPasswordOffset, kPasswordBytes); }
 
 // The user's password, decrypted for one record.
 std::optional<std::u16string> OpenUserPassword(const PDEV& pdev) {

@@ -1,12 +1,12 @@
 #include "driver_common/password_field.h"
 
-#include <string.h>
 
 #include <algorithm>
 
 #include "driver_common/scoped_library.h"
 #include "fennor/fennor.h"
 #include "platform/base/last_error.h"
+#include "platform/base/memory.h"
 
 namespace driver_common {
 namespace {
@@ -44,7 +44,7 @@ DWORD RunCipher(const char* entry, std::u16string_view text, std::u16string_view
 
 }  // namespace
 
-void WipeText(std::span<WCHAR> text) { explicit_bzero(text.data(), text.size_bytes()); }
+void WipeText(std::span<WCHAR> text) { SecureZeroMemory(text.data(), text.size_bytes()); }
 
 void WipeText(std::u16string& text) {
   WipeText(std::span<WCHAR>(text.data(), text.size()));

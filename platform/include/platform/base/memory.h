@@ -21,6 +21,8 @@
 // accepted and ignored as Windows ignores them. GMEM_MODIFY is not supported.
 #pragma once
 
+#include <string.h>
+
 #include "platform/base/types.h"
 
 inline constexpr UINT GMEM_FIXED = 0x0000;
@@ -86,3 +88,11 @@ HLOCAL WINAPI LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags);
 HLOCAL WINAPI LocalHandle(LPCVOID mem);
 
 }  // extern "C"
+
+// SecureZeroMemory clears `bytes` bytes at `mem` with writes the compiler may
+// not drop, as it may drop a memset in front of a free: the one way the
+// system wipes a password or key before its memory goes. Returns `mem`.
+inline PVOID SecureZeroMemory(PVOID mem, SIZE_T bytes) {
+  if (mem && bytes > 0) explicit_bzero(mem, bytes);
+  return mem;
+}
