@@ -112,8 +112,10 @@ extern "C" int WINAPI EnumFontFamiliesExW(HDC hdc, LOGFONTW* lpLogfont, FONTENUM
   auto records = std::make_unique<EnumRecords>();
   int last = 1;
   for (const DisplayFontFamily& family : families) {
-    FillRecords(family, ANSI_CHARSET, nullptr, *records);
-    if (!face.empty() && !platform::EqualsIgnoreCase(face, records->logfont.elfLogFont.lfFaceName)) continue;
+    // The face name is compared as the records carry it, cut to its field.
+    const std::u16string_view name(family.name);
+    const std::u16string_view carried = name.substr(0, platform::FitWidePrefix(name, LF_FACESIZE - 1));
+    if (!face.empty() && !platform::EqualsIgnoreCase(face, carried)) continue;
     const DWORD font_type = family.scalable ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
     auto report = [&](BYTE char_set, const FontCharSet* row) {
       FillRecords(family, char_set, row, *records);
