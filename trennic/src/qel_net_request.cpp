@@ -132,7 +132,8 @@ void CQelNet::LogResponse() {
   trennic::LogFormat(true, "ReceiveResponse\r\n");
   CStringA block;
   if (m_pRequest->QueryInfo(HTTP_QUERY_RAW_HEADERS_CRLF, block)) {
-    const CStringA logged = MaskHost(block.Left(kMaxLoggedHeaderBytes));
+    // Masked before it is cut, so that a cut never leaves a piece of the host.
+    const CStringA logged = MaskHost(block).Left(kMaxLoggedHeaderBytes);
     trennic::LogWrite(logged.GetString(), static_cast<std::size_t>(logged.GetLength()));
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -59,25 +60,33 @@ TEST_F(ConnectionTimeoutTest, EveryRequestThatCannotFinishTimesOut) {
 }
 
 TEST_F(ConnectionTimeoutTest, TheWatchdogClosesASessionLeftIdleLongerThanItsPhasesTimeOut) {
-  net_->SetTimeouts(kShortMs, 0, kShortMs, kShortMs);
-  Command("GETUSERLIST");
-  ASSERT_TRUE(net_->OpenSession(http_port()));
-  ASSERT_TRUE(net_->SendRequest(CQelNet::kMethodPost, "/charset", document_)) << net_->GetLastError();
-  EXPECT_EQ(net_->GetStatus(), 200);
-  // The answer waits unread: only the watchdog sees the session idle.
-  ASSERT_TRUE(WaitForLog("SessionTimeout\r\n")) << LogText();
-  EXPECT_EQ(net_->GetLastError(), ERROR_INTERNET_TIMEOUT);
-  BYTE buffer[64];
-  DWORD count = 99;
-  EXPECT_FALSE(net_->ReadAnswer(buffer, sizeof buffer, count));
-  EXPECT_EQ(count, 0u);
-  EXPECT_EQ(net_->GetLastError(), ERROR_INTERNET_TIMEOUT) << "the closed handle's own failure comes second";
-  EXPECT_FALSE(net_->CancelSession()) << "a closed session is not cancelled again";
-  EXPECT_EQ(net_->GetLastError(), ERROR_INTERNET_TIMEOUT);
-  net_->CloseSession();
-  EXPECT_EQ(CountInLog("SessionTimeout\r\n"), 1u);
-  EXPECT_EQ(CountInLog("SessionCancelled\r\n"), 0u);
-  EXPECT_TRUE(LogText().ends_with("CloseSession (error=12002)\r\n")) << LogText();
+  // Without a progress dialog, and past the moment one would be due: the
+  // watchdog goes on enforcing the time-outs either way.
+  constexpr DWORD kProgressDelays[] = {0, 1};
+  for (const DWORD delay : kProgressDelays) {
+    SCOPED_TRACE(delay);
+    std::filesystem::resize_file(LogPath(), 0);
+    net_->SetTimeouts(kShortMs, 0, kShortMs, kShortMs);
+    net_->SetProgress(delay, "Sending", "Talking to the device", "Cancel");
+    Command("GETUSERLIST");
+    ASSERT_TRUE(net_->OpenSession(http_port()));
+    ASSERT_TRUE(net_->SendRequest(CQelNet::kMethodPost, "/charset", document_)) << net_->GetLastError();
+    EXPECT_EQ(net_->GetStatus(), 200);
+    // The answer waits unread: only the watchdog sees the session idle.
+    ASSERT_TRUE(WaitForLog("SessionTimeout\r\n")) << LogText();
+    EXPECT_EQ(net_->GetLastError(), ERROR_INTERNET_TIMEOUT);
+    BYTE buffer[64];
+    DWORD count = 99;
+    EXPECT_FALSE(net_->ReadAnswer(buffer, sizeof buffer, count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(net_->GetLastError(), ERROR_INTERNET_TIMEOUT) << "the closed handle's own failure comes second";
+    EXPECT_FALSE(net_->CancelSession()) << "a closed session is not cancelled again";
+    EXPECT_EQ(net_->GetLastError(), ERROR_INTERNET_TIMEOUT);
+    net_->CloseSession();
+    EXPECT_EQ(CountInLog("SessionTimeout\r\n"), 1u);
+    EXPECT_EQ(CountInLog("SessionCancelled\r\n"), 0u);
+    EXPECT_TRUE(LogText().ends_with("CloseSession (error=12002)\r\n")) << LogText();
+  }
 
   // The next request starts afresh, with a watchdog of its own.
   Command("GETMACHINESETTINGS");
