@@ -120,7 +120,7 @@ TEST_F(ModuleLogTest, LinesOfTheirKinds) {
                      "qelcmd.cpp(1) : CMemoryException Error(14)\r\n"
                      "qelcmd.cpp(2) : CInvalidArgException Error(0)\r\n"
                      "qelcmd.cpp(3) : CFileException Error(2)\r\nMessage: The file /x/page.tif does not exist.\r\n"
-                     "qelnet.cpp(4) : CInternetException Error(12002)\r\n"),
+                     "qelnet.cpp(4) : CInternetException Error(12002)\r\nMessage: The request timed out.\r\n"),
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("not written"), std::string::npos);
