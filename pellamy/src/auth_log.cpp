@@ -31,7 +31,7 @@ std::u16string_view ErrorMessageText(DWORD code) {
 void LogErrorAt(int line, std::u16string_view message) {
   if (!trennic::LogIsOn()) return;
   LogLine(u"%s\r\n", message);
-  LogLine(u"%hs(%d)\r\n", kMainSourceUnit, line);
+  LogLine(u"%hs(%d)\r\n", static_cast<const char*>(kMainSourceUnit), line);
 }
 
 void LogLastError(DWORD code) {
