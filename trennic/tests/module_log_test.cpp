@@ -145,6 +145,23 @@ TEST_F(ModuleLogTest, RequestHeadersLeaveOutTheCredentialsAndTheHost) {
   EXPECT_EQ(LogText(), std::string(1010, 'a') + "\r\nX: y\r\nHost: ***.***.***.***\r\n");
 }
 
+TEST_F(ModuleLogTest, TheWideFormWritesAnsiWithoutStampOrLineEndAndKeepsTheLastError) {
+  SwitchLogOn();
+  SetLastError(1234);
+  LogFormatW(u"%s(%d) %hs\r\n", u"\u65e5\u672c", 42, "ansi");
+  EXPECT_EQ(GetLastError(), 1234u);
+  LogWriteW(u"\u30c6\u30b9\u30c8");
+  EXPECT_EQ(GetLastError(), 1234u);
+  // The machine's code page is 932: the wide text arrives as Shift_JIS.
+  EXPECT_EQ(LogText(), "\x93\xfa\x96\x7b(42) ansi\r\n\x83\x65\x83\x58\x83\x67");
+  fs::remove(LogPath());
+  CreateADocument();
+  SetLastError(5678);
+  LogFormatW(u"lost\r\n");
+  EXPECT_FALSE(fs::exists(LogPath()));
+  EXPECT_EQ(GetLastError(), 5678u);
+}
+
 struct PathCase {
   const char* path;
   UINT flags;
