@@ -204,7 +204,10 @@ BOOL ReadJournal(std::u16string_view path, const std::function<BOOL(JournalRecor
 
   JournalGrammar grammar;
   std::uint64_t offset = sizeof header;
+  // One buffer for the record's bytes and one for a page's bits, used again
+  // for every record.
   std::vector<BYTE> record;
+  std::vector<BYTE> spare_bits;
   while (offset < size) {
     std::uint64_t left = size - offset;
     BYTE frame[kRecordHeaderBytes];
@@ -224,9 +227,12 @@ BOOL ReadJournal(std::u16string_view path, const std::function<BOOL(JournalRecor
     std::span<const BYTE> covered(record.data(), kRecordHeaderBytes + length);
     ByteReader trailer(record.data() + covered.size(), kRecordTrailerBytes);
     if (trailer.U32() != Crc32(covered)) return Invalid();
-    auto decoded = DecodePayload(type, covered.subspan(kRecordHeaderBytes));
+    const bool bitmap = type == static_cast<WORD>(RecordType::kBitmap);
+    auto decoded = DecodePayload(type, covered.subspan(kRecordHeaderBytes),
+                                 bitmap ? std::move(spare_bits) : std::vector<BYTE>());
     if (!decoded || !grammar.Accept(decoded->type)) return Invalid();
     if (!visit(*decoded)) return FALSE;
+    if (bitmap) spare_bits = std::move(decoded->draw.source.bits);
     offset += record.size();
   }
   return grammar.complete() ? TRUE : Invalid();

@@ -27,9 +27,12 @@ void PutDevmode(ByteWriter& out, const std::vector<BYTE>& devmode) {
   out.Bytes(devmode.data(), devmode.size());
 }
 
-// An image, read with every count checked before it is used.
-std::optional<Bitmap> GetImage(ByteReader& in) {
+// An image, read with every count checked before it is used; its bits are
+// built in the storage of `spare`.
+std::optional<Bitmap> GetImage(ByteReader& in, std::vector<BYTE> spare = {}) {
   Bitmap image;
+  image.bits = std::move(spare);
+  image.bits.clear();
   image.format = in.U32();
   image.width = in.I32();
   image.height = in.I32();
@@ -316,7 +319,7 @@ std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record) {
   return out.Take();
 }
 
-std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload) {
+std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload, std::vector<BYTE> spare_bits) {
   if (type < static_cast<WORD>(RecordType::kDocument) || type > static_cast<WORD>(RecordType::kPath)) {
     return std::nullopt;
   }
@@ -355,7 +358,7 @@ std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payl
       if (!in.ok() || kind > 2 || reserved != 0) return std::nullopt;
       draw.brush.kind = static_cast<Fill::Kind>(kind);
       if (draw.brush.kind == Fill::Kind::kSolid) draw.brush.color = in.U32();
-      auto source = GetImage(in);
+      auto source = GetImage(in, std::move(spare_bits));
       if (!source) return std::nullopt;
       draw.source = std::move(*source);
       if (draw.brush.kind == Fill::Kind::kPattern) {

@@ -65,8 +65,11 @@ std::optional<PayloadPieces> EncodeBitmapPieces(const BitmapDraw& draw);
 // The record's payload; nullopt when a field is beyond its limit.
 std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record);
 // The record a payload holds; nullopt for any field that is out of range or
-// inconsistent, and for bytes left over.
-std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload);
+// inconsistent, and for bytes left over. A BITMAP's source bits are built in
+// the storage of `spare_bits`, so that a reader reuses one page's memory for
+// the next rather than taking fresh pages for each.
+std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload,
+                                           std::vector<BYTE> spare_bits = {});
 
 // Where a journal's records stand against its grammar:
 //   DOCUMENT (RESET | PAGE (BITMAP | TEXT | PATH)* END_PAGE)* END

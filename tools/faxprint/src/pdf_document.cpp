@@ -35,19 +35,28 @@ std::optional<std::uint32_t> RasterSide(double points, std::uint32_t dpi) {
   return static_cast<std::uint32_t>(pixels);
 }
 
-// A poppler image (blue, green, red bytes a pixel) as the driver host's bitmap.
-std::optional<platform::gdi::Bitmap> ToBitmap(const poppler::image& image) {
+// A poppler image (blue, green, red bytes a pixel) as the driver host's
+// bitmap, made in the storage of `spare` (the page before's bits): pages of
+// one document share one buffer rather than each taking fresh memory.
+std::optional<platform::gdi::Bitmap> ToBitmap(const poppler::image& image, std::vector<BYTE> spare) {
   if (!image.is_valid() || image.format() != poppler::image::format_bgr24 || image.width() < 1 || image.height() < 1 ||
       image.width() > static_cast<int>(kLargestImageSide) || image.height() > static_cast<int>(kLargestImageSide)) {
     return std::nullopt;
   }
-  auto bitmap = platform::gdi::Bitmap::Blank(BMF_24BPP, image.width(), image.height());
+  platform::gdi::Bitmap bitmap;
+  bitmap.format = BMF_24BPP;
+  bitmap.width = image.width();
+  bitmap.height = image.height();
   const std::size_t row_bytes = static_cast<std::size_t>(image.width()) * 3;
+  const std::size_t padded = bitmap.row_bytes();
   const std::size_t source_stride = static_cast<std::size_t>(image.bytes_per_row());
   if (source_stride < row_bytes) return std::nullopt;
+  bitmap.bits = std::move(spare);
+  bitmap.bits.resize(padded * static_cast<std::size_t>(image.height()));
   for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(bitmap.bits.data() + static_cast<std::size_t>(y) * bitmap.row_bytes(),
-                image.const_data() + static_cast<std::size_t>(y) * source_stride, row_bytes);
+    BYTE* row = bitmap.bits.data() + static_cast<std::size_t>(y) * padded;
+    std::memcpy(row, image.const_data() + static_cast<std::size_t>(y) * source_stride, row_bytes);
+    std::memset(row + row_bytes, 0, padded - row_bytes);  // the buffer's earlier bytes never show
   }
   return bitmap;
 }
@@ -67,6 +76,7 @@ class PdfDocument final : public Document {
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     renderer.set_image_format(poppler::image::format_bgr24);
     renderer.set_paper_color(0xFFFFFFFF);
+    std::vector<BYTE> spare;
     for (int index = 0; index < document_->pages(); ++index) {
       const std::string page_name = "page " + std::to_string(index + 1);
       std::unique_ptr<poppler::page> page(document_->create_page(index));
@@ -81,7 +91,7 @@ class PdfDocument final : public Document {
       }
       PageContent content;
       {
-        auto bitmap = ToBitmap(renderer.render_page(page.get(), device.dpi_x, device.dpi_y));
+        auto bitmap = ToBitmap(renderer.render_page(page.get(), device.dpi_x, device.dpi_y), std::move(spare));
         if (!bitmap) {
           error = page_name + " could not be rendered";
           return false;
@@ -94,6 +104,7 @@ class PdfDocument final : public Document {
         content.bitmap = std::move(draw);
       }
       if (!sink(content)) return false;
+      spare = std::move(content.bitmap->source.bits);
     }
     return true;
   }
