@@ -58,6 +58,14 @@ int GreyOfBgr(const StretchState& s, const BYTE* row, LONG column) {
 class FastRows {
  public:
   explicit FastRows(const StretchState& s) : columns_(ColumnSteps(s)), greys_(columns_.size()) {
+    // Every row starts at the same column, so each of the sixteen matrix
+    // rows gives one threshold row for all the destination rows it serves.
+    const std::size_t count = columns_.size();
+    const std::size_t first = static_cast<std::size_t>(std::abs(s.start_column) % 16);
+    thresholds_.resize(16 * count);
+    for (std::size_t row = 0; row < 16; ++row) {
+      for (std::size_t k = 0; k < count; ++k) thresholds_[row * count + k] = GetThresholdTable()[row][(first + k) % 16];
+    }
     if (s.source_header->biBitCount == 8) {
       for (ULONG index = 0; index < 256; ++index) {
         const ULONG entry = PaletteEntryOf(s, index);
@@ -98,12 +106,12 @@ class FastRows {
   // threshold, the byte written through FlushDestByte whenever x reaches a
   // byte's end, as the row drivers plot and flush pixel by pixel.
   void PlotRow(StretchState& s) const {
-    const auto& threshold = GetThresholdTable()[static_cast<std::size_t>(std::abs(s.y) % 16)];
-    const std::size_t first = static_cast<std::size_t>(std::abs(s.x) % 16);
     const std::size_t count = greys_.size();
+    const BYTE* threshold = thresholds_.data() + static_cast<std::size_t>(std::abs(s.y) % 16) * count;
+    const BYTE* greys = greys_.data();
     std::size_t k = 0;
     auto plot_one = [&] {
-      if (greys_[k] < threshold[(first + k) % 16]) s.pixel_byte &= static_cast<BYTE>(~(0x80u >> FloorMod8(s.x)));
+      if (greys[k] < threshold[k]) s.pixel_byte &= static_cast<BYTE>(~(0x80u >> FloorMod8(s.x)));
       ++k;
       ++s.x;
       FlushDestByte(s);
@@ -111,11 +119,9 @@ class FastRows {
     while (k < count && FloorMod8(s.x) != 0) plot_one();
     // Whole bytes: x is at a byte's start, the pixel byte fresh.
     while (count - k >= 8) {
-      BYTE byte = 0xFF;
-      for (std::size_t j = 0; j < 8; ++j) {
-        if (greys_[k + j] < threshold[(first + k + j) % 16]) byte &= static_cast<BYTE>(~(0x80u >> j));
-      }
-      s.pixel_byte &= byte;
+      unsigned black = 0;
+      for (std::size_t j = 0; j < 8; ++j) black |= unsigned{greys[k + j] < threshold[k + j]} << (7 - j);
+      s.pixel_byte &= static_cast<BYTE>(~black);
       k += 8;
       s.x += 8;
       FlushDestByte(s);
@@ -125,6 +131,7 @@ class FastRows {
 
   std::vector<LONG> columns_;
   std::vector<BYTE> greys_;
+  std::vector<BYTE> thresholds_;  // 16 rows of greys_.size() thresholds
   std::int64_t greys_row_ = -1;
   BYTE grey_of_index_[256] = {};
 };

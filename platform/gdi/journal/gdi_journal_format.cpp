@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "gdi_pixels.h"
 #include "platform/base/record.h"
@@ -231,11 +231,10 @@ bool PageSizeIsValid(SIZEL size) { return size.cx >= 1 && size.cy >= 1 && size.c
 }  // namespace
 
 DWORD Crc32(std::span<const BYTE> bytes, DWORD crc) {
-  // zlib's CRC-32 is the same function (same polynomial, same pre- and
-  // post-inversion), many bytes a step instead of one. NB: zlib answers a
-  // null buffer with the starting value, so nothing is not passed on.
+  // libdeflate's CRC-32 is the same function (same polynomial, same pre-
+  // and post-inversion), many bytes a step instead of one.
   if (bytes.empty()) return crc;
-  return static_cast<DWORD>(crc32_z(crc, bytes.data(), bytes.size()));
+  return static_cast<DWORD>(libdeflate_crc32(crc, bytes.data(), bytes.size()));
 }
 
 bool DevmodeIsWhole(std::span<const BYTE> devmode) {
