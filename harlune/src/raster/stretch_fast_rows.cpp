@@ -21,6 +21,7 @@ namespace harlune::raster {
 namespace {
 
 constexpr LONG FloorMod8(LONG x) { return ((x % 8) + 8) % 8; }
+constexpr ULONG kSourceCopyRop3 = 0xCC;
 
 // The source column of every destination pixel one row plots, found by the
 // row drivers' own horizontal steps on a copy of the state: pixels plotted
@@ -57,7 +58,10 @@ int GreyOfBgr(const StretchState& s, const BYTE* row, LONG column) {
 
 class FastRows {
  public:
-  explicit FastRows(const StretchState& s) : columns_(ColumnSteps(s)), greys_(columns_.size()) {
+  explicit FastRows(const StretchState& s)
+      : columns_(ColumnSteps(s)),
+        greys_(columns_.size()),
+        copies_(((s.rop >> 16) & 0xFF) == kSourceCopyRop3 && s.brush_level < 0) {
     // Every row starts at the same column, so each of the sixteen matrix
     // rows gives one threshold row for all the destination rows it serves.
     const std::size_t count = columns_.size();
@@ -124,6 +128,13 @@ class FastRows {
       s.pixel_byte &= static_cast<BYTE>(~black);
       k += 8;
       s.x += 8;
+      // A copy of a byte wholly inside the clip keeps nothing of the old
+      // byte: it is the pixel byte itself, which the flush would write.
+      if (copies_ && s.x - 8 >= s.clip.left && s.x > 0) {
+        s.destination->bmBits[s.destination_row + s.x / 8 - 1] = s.pixel_byte;
+        s.pixel_byte = 0xFF;
+        continue;
+      }
       FlushDestByte(s);
     }
     while (k < count) plot_one();
@@ -132,6 +143,7 @@ class FastRows {
   std::vector<LONG> columns_;
   std::vector<BYTE> greys_;
   std::vector<BYTE> thresholds_;  // 16 rows of greys_.size() thresholds
+  bool copies_;  // SRCCOPY without a brush: the result is the source
   std::int64_t greys_row_ = -1;
   BYTE grey_of_index_[256] = {};
 };

@@ -18,11 +18,14 @@ RunKind KindOf(const std::uint8_t* first, std::uint32_t rows, std::size_t stride
   RunKind kind;
   for (std::uint32_t y = 0; y < rows && !kind.colour; ++y) {
     const std::uint8_t* p = first + y * stride;
+    // Without branches, so that the row's pixels go through at full speed.
+    unsigned all = 0xFF, differ = 0;
     for (std::size_t i = 0; i < row_bytes; i += 3) {
-      const std::uint8_t b = p[i], g = p[i + 1], r = p[i + 2];
-      kind.ink |= (b & g & r) != 0xFF;
-      kind.colour |= b != g || g != r;
+      all &= p[i] & p[i + 1] & p[i + 2];
+      differ |= (p[i] ^ p[i + 1]) | (p[i + 1] ^ p[i + 2]);
     }
+    kind.ink |= all != 0xFF;
+    kind.colour |= differ != 0;
   }
   return kind;
 }
