@@ -1,6 +1,8 @@
 // faxprint: prints PDF, plain text, PBM and PNG files to a fax queue as an
 // application would (options.h). Run by itself with the spooler-side
 // argument it is the job's spooler side (spooler_side.h).
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -85,6 +87,11 @@ int Run(std::span<const char* const> args) {
 }  // namespace faxprint
 
 int main(int argc, char** argv) {
+  // Pages are made and played a band at a time in buffers of some
+  // megabytes: freed, they stay in the heap for the next band rather than
+  // going back to the system and coming again as fresh, zeroed pages.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   try {
     return faxprint::Run(std::span<const char* const>(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0));
   } catch (const std::exception& e) {

@@ -14,18 +14,42 @@ struct RunKind {
   bool colour = false;
 };
 
+// Eight bytes from `p`, in the order of memory (little-endian).
+std::uint64_t Load8(const std::uint8_t* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// A row is grey when each pixel's three bytes are alike: each byte equals
+// the next one except where the next byte starts a pixel. Twenty-four bytes
+// (eight pixels) are compared at a time as three words against the same
+// words a byte on; the masks keep the compared pairs that lie inside a pixel
+// (byte positions 0 and 1 of every 3).
+constexpr std::uint64_t kInsidePixel[3] = {0xFFFF00FFFF00FFFFull, 0xFF00FFFF00FFFF00ull, 0x00FFFF00FFFF00FFull};
+
 RunKind KindOf(const std::uint8_t* first, std::uint32_t rows, std::size_t stride, std::size_t row_bytes) {
   RunKind kind;
   for (std::uint32_t y = 0; y < rows && !kind.colour; ++y) {
     const std::uint8_t* p = first + y * stride;
-    // Without branches, so that the row's pixels go through at full speed.
-    unsigned all = 0xFF, differ = 0;
-    for (std::size_t i = 0; i < row_bytes; i += 3) {
-      all &= p[i] & p[i + 1] & p[i + 2];
-      differ |= (p[i] ^ p[i + 1]) | (p[i + 1] ^ p[i + 2]);
+    std::uint64_t all = ~std::uint64_t{0}, differ = 0;
+    std::size_t i = 0;
+    // The word a byte on reads byte i + 24 at most: the whole blocks stop
+    // before the row's last byte.
+    for (; i + 25 <= row_bytes; i += 24) {
+      for (int w = 0; w < 3; ++w) {
+        const std::uint64_t here = Load8(p + i + 8 * w);
+        all &= here;
+        differ |= (here ^ Load8(p + i + 8 * w + 1)) & kInsidePixel[w];
+      }
     }
-    kind.ink |= all != 0xFF;
-    kind.colour |= differ != 0;
+    unsigned tail_all = 0xFF, tail_differ = 0;
+    for (; i < row_bytes; i += 3) {
+      tail_all &= p[i] & p[i + 1] & p[i + 2];
+      tail_differ |= (p[i] ^ p[i + 1]) | (p[i + 1] ^ p[i + 2]);
+    }
+    kind.ink |= all != ~std::uint64_t{0} || tail_all != 0xFF;
+    kind.colour |= differ != 0 || tail_differ != 0;
   }
   return kind;
 }
