@@ -44,6 +44,11 @@ void ReportJobFolder(const std::filesystem::path& folder) {
 
 int Run(std::span<const char* const> args) {
   if (!args.empty() && std::string_view(args[0]) == kSpoolerSideArgument) return RunSpoolerSide(args.subspan(1));
+  // Pages are rendered a band at a time into buffers of some megabytes:
+  // freed, they stay in the heap for the next band rather than going back
+  // to the system and coming again as fresh, zeroed pages.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
   std::string error;
   auto options = ParseOptions(args, error);
   if (!options) {
@@ -87,11 +92,6 @@ int Run(std::span<const char* const> args) {
 }  // namespace faxprint
 
 int main(int argc, char** argv) {
-  // Pages are made and played a band at a time in buffers of some
-  // megabytes: freed, they stay in the heap for the next band rather than
-  // going back to the system and coming again as fresh, zeroed pages.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   try {
     return faxprint::Run(std::span<const char* const>(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0));
   } catch (const std::exception& e) {

@@ -39,7 +39,7 @@ std::optional<std::uint32_t> RasterSide(double points, std::uint32_t dpi) {
 
 // What poppler renders at once: a stretch of rows of about this many bytes
 // (at least one recorded band), so that a page is never whole in memory.
-constexpr std::size_t kRenderedBandBytes = std::size_t{8} << 20;
+constexpr std::size_t kRenderedBandBytes = std::size_t{4} << 20;
 
 // The rows of one rendering, a whole number of recorded bands.
 std::uint32_t RenderedRows(std::uint32_t width_px) {
