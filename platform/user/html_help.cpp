@@ -89,6 +89,7 @@ extern "C" HWND WINAPI HtmlHelpW(HWND hwndCaller, LPCWSTR pszFile, UINT uCommand
       DWORD cookie = g_next_cookie.fetch_add(1);
       if (cookie == 0) cookie = g_next_cookie.fetch_add(1);
       *reinterpret_cast<DWORD*>(dwData) = cookie;
+      request.cookie = cookie;
       break;
     }
     case HH_TP_HELP_CONTEXTMENU:

@@ -39,6 +39,7 @@ TEST_F(HtmlHelpTest, ASessionGetsACookieThatEndsIt) {
   auto requests = recorder_.requests();
   ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(requests[0].command, HH_INITIALIZE);
+  EXPECT_EQ(requests[0].cookie, first);
   EXPECT_EQ(requests[2].command, HH_CLOSE_ALL);
   EXPECT_EQ(requests[3].command, HH_UNINITIALIZE);
   EXPECT_EQ(requests[3].data, first);

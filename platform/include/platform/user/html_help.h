@@ -85,6 +85,7 @@ struct HtmlHelpRequest {
   UINT command = 0;
   std::u16string file;  // pszFile (empty for null)
   DWORD_PTR data = 0;   // dwData as given
+  DWORD cookie = 0;     // HH_INITIALIZE: the cookie it wrote
   // HH_TP_*: the id pairs up to the ending {0, 0}, which is not kept.
   std::vector<DWORD> topic_pairs;
   // HH_DISPLAY_TEXT_POPUP: the record's values and its texts.
