@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
+#include "loaded_module_copy.h"
 #include "lrc/lrc_reader.h"
 #include "platform/base/unicode.h"
-#include "platform/kernel/module.h"
 #include "temp_folder.h"
 
 namespace {
@@ -63,29 +63,9 @@ constexpr LrcPathCase kLrcPaths[] = {
     {u"/elsewhere/Name.ini", "Name.ini"},
 };
 
-// The test module, copied into a folder of the test's own and loaded from there.
-class LoadedCopy {
- public:
-  explicit LoadedCopy(const std::filesystem::path& folder) : path_(folder / "LrcTestModule.so") {
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(LRC_TEST_MODULE, path_);
-    module_ = LoadLibraryW(platform::FromPath(path_).c_str());
-  }
-  ~LoadedCopy() {
-    if (module_) FreeLibrary(module_);
-  }
-  LoadedCopy(const LoadedCopy&) = delete;
-  LoadedCopy& operator=(const LoadedCopy&) = delete;
-  HMODULE module() const { return module_; }
-
- private:
-  std::filesystem::path path_;
-  HMODULE module_ = nullptr;
-};
-
 TEST(LrcPath, MakeLrcPathLiesInTheModulesFolder) {
   platform::testing::TempFolder folder;
-  LoadedCopy copy(folder.path() / "drivers");
+  lrc_test::LoadedModuleCopy copy(folder.path() / "drivers");
   ASSERT_NE(copy.module(), nullptr);
   for (const LrcPathCase& c : kLrcPaths) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.file_name));
@@ -103,7 +83,7 @@ TEST(LrcPath, WithoutTheModulesPathThereIsNone) {
   platform::testing::TempFolder folder;
   std::filesystem::path deep = folder.path();
   while (deep.native().size() < 300) deep /= std::string(40, 'd');
-  LoadedCopy copy(deep);
+  lrc_test::LoadedModuleCopy copy(deep);
   ASSERT_NE(copy.module(), nullptr);
   EXPECT_EQ(MakeLrcPath(copy.module(), u"Caddow.lrc"), u"");
 }
