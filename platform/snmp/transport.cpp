@@ -73,12 +73,16 @@ Transport::SendResult Transport::Send(Request request) {
   Outstanding outstanding{std::move(request), std::move(*datagram), 0, {}};
   outstanding.retries_left = outstanding.request.retries;
   outstanding.deadline = std::chrono::steady_clock::now() + TimeoutOf(outstanding.request.timeout_cs);
-  const auto sent = ::sendto(socket_, outstanding.datagram.data(), outstanding.datagram.size(), MSG_NOSIGNAL,
-                             reinterpret_cast<const sockaddr*>(&outstanding.request.agent),
-                             sizeof(outstanding.request.agent));
-  if (sent != static_cast<ssize_t>(outstanding.datagram.size())) return SendResult::kUndeliverable;
   {
+    // NB: sent under the lock, and outstanding before the lock goes: an
+    // agent on this machine may answer before sendto returns, and the
+    // thread must then find what the answer belongs to. A non-blocking
+    // UDP send holds the lock only briefly.
     std::lock_guard lock(mutex_);
+    const auto sent = ::sendto(socket_, outstanding.datagram.data(), outstanding.datagram.size(), MSG_NOSIGNAL,
+                               reinterpret_cast<const sockaddr*>(&outstanding.request.agent),
+                               sizeof(outstanding.request.agent));
+    if (sent != static_cast<ssize_t>(outstanding.datagram.size())) return SendResult::kUndeliverable;
     outstanding_.push_back(std::move(outstanding));
   }
   // The thread learns of the new deadline.
