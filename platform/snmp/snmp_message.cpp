@@ -197,9 +197,9 @@ Value Value::Empty(std::uint8_t syntax) {
 
 bool IsEncodableOid(std::span<const std::uint32_t> oid) {
   if (oid.size() < 2 || oid.size() > kMaxOidComponents || oid[0] > 2) return false;
-  if (oid[0] < 2 && oid[1] >= 40) return false;
-  // The first subidentifier, 80 + y under 2, must stay a 32-bit number.
-  return oid[0] < 2 || oid[1] <= kMax32 - 80;
+  // NB: under 2 the second component may be as large as any; the first
+  // subidentifier, 80 + y, is written from 64 bits.
+  return oid[0] == 2 || oid[1] < 40;
 }
 
 bool IsKnownSyntax(std::uint8_t syntax) {
