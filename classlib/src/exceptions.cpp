@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "internet_error_texts.h"
 #include "platform/base/last_error.h"
 
 IMPLEMENT_DYNAMIC(CException, CObject)
@@ -80,6 +81,13 @@ BOOL CFileException::GetErrorMessage(LPWSTR lpszError, UINT nMaxError, UINT* pnH
   }
   CopyMessage(text.GetView(), lpszError, nMaxError);
   return TRUE;
+}
+
+BOOL CInternetException::GetErrorMessage(LPWSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const {
+  if (pnHelpContext) *pnHelpContext = 0;
+  const std::u16string_view text = classlib_internal::InternetErrorText(m_dwError);
+  CopyMessage(text, lpszError, nMaxError);
+  return text.empty() ? FALSE : TRUE;
 }
 
 void AfxThrowMemoryException() {

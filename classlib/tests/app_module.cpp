@@ -1,6 +1,7 @@
 // A shared library with an application object of its own, for the tests of
 // the application object and the module state. InitInstance and
 // ExitInstance append a line to the file that CLASSLIB_APP_TRACE names.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,3 +55,16 @@ TEST_EXPORT HINSTANCE InstanceOfModule() {
 }
 
 TEST_EXPORT HINSTANCE AppInstanceOfModule() { return theApp.m_hInstance; }
+
+// String `id` through the module's own state, loaded into a string that held
+// "unchanged" before, copied out whole into `out` (room for `size` characters);
+// the load's result.
+TEST_EXPORT BOOL LoadStringOfModule(UINT id, WCHAR* out, int size) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CStringW text(u"unchanged");
+  const BOOL loaded = text.LoadString(id);
+  const int length = text.GetLength() < size ? text.GetLength() : size - 1;
+  std::copy_n(text.GetString(), length, out);
+  out[length] = 0;
+  return loaded;
+}

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "own_module.h"
+#include "platform/base/code_page.h"
 #include "platform/base/last_error.h"
 #include "platform/base/path.h"
 #include "platform/base/unicode.h"
@@ -136,6 +138,21 @@ void LogWrite(const void* bytes, std::size_t length, int line_ends) {
     e->Delete();
   } catch (...) {
   }
+}
+
+void LogWriteW(std::u16string_view text) {
+  if (!LogIsOn()) return;
+  const DWORD saved_error = GetLastError();
+  try {
+    // A character the code page lacks becomes its default character: the
+    // line is written, only that character is lost.
+    const std::optional<std::string> ansi = platform::WideToAnsi(text);
+    if (ansi) LogWrite(ansi->data(), ansi->size());
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  SetLastError(saved_error);
 }
 
 CStringA LogStamp() {

@@ -20,6 +20,12 @@
 //
 // Text is ANSI (the machine's code page); lines end in CR LF, which the
 // formats carry themselves.
+//
+// The wide form (LogFormatW, LogWriteW) serves modules whose texts are
+// UTF-16: the same file and switch, a wide format, the text converted to the
+// ANSI code page before it is written, no stamp and no line end of its own,
+// and the thread's last error left as it was, so that a line written between
+// a failing call and its caller's GetLastError changes nothing.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +35,7 @@
 #include "classlib/cstring.h"
 #include "classlib/exceptions.h"
 #include "platform/base/format.h"
+#include "platform/base/last_error.h"
 
 namespace trennic {
 
@@ -84,6 +91,13 @@ void LogException(const CException* exception, int line, const char* source);
 // the credentials nor the device's address reach the log.
 void LogRequestHeaders(std::string_view header_block);
 
+// The wide form (see above): formats with the platform's wide formatter
+// and appends the text in the ANSI code page.
+template <class... Args>
+void LogFormatW(platform::WideFormatString<Args...> format, const Args&... args);
+// Appends `text` in the ANSI code page, unchanged otherwise.
+void LogWriteW(std::u16string_view text);
+
 namespace log_internal {
 void WriteText(bool stamped, std::string_view text);
 }
@@ -97,6 +111,19 @@ void LogFormat(bool stamped, platform::AnsiFormatString<Args...> format, const A
     e->Delete();
   } catch (...) {
   }
+}
+
+template <class... Args>
+void LogFormatW(platform::WideFormatString<Args...> format, const Args&... args) {
+  if (!LogIsOn()) return;
+  const DWORD saved_error = GetLastError();
+  try {
+    LogWriteW(platform::FormatWide<Args...>(format, args...));
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  SetLastError(saved_error);
 }
 
 namespace testing {

@@ -19,8 +19,11 @@
 
 #include "classlib/cstring.h"
 #include "classlib/object.h"
+#include "platform/base/types.h"
 #include "platform/kernel/sync.h"
 
+class CFile;
+class CException;
 class CQelCmd;
 class CInternetSessionEx;
 class CHttpConnection;
@@ -76,6 +79,14 @@ class CQelNet : public CObject {
   // without a Cancel button.
   void SetProgress(DWORD delay_ms, const char* title, const char* text, const char* cancel_text);
 
+  // Cancels the running request from another thread, as the progress
+  // dialog's Cancel does: while the session's handle is open, the last error
+  // becomes 12017 (ERROR_INTERNET_OPERATION_CANCELLED) unless one is kept,
+  // the handle is closed (the blocked call on the caller's thread fails at
+  // once), and "SessionCancelled" is logged. TRUE when it closed the handle;
+  // FALSE, changing nothing, without an open session.
+  BOOL CancelSession();
+
   DWORD GetLastError() const { return m_dwLastError.load(); }
   int GetStatus() const { return m_nStatus; }
   int GetContentType() const { return m_nContentType; }
@@ -88,6 +99,46 @@ class CQelNet : public CObject {
   // writer wins, whichever thread it runs on.
   void KeepError(DWORD error);
 
+  // Runs a step, catching every exception: the first error is kept and the
+  // exception logged with the source line.
+  template <class Body>
+  BOOL Run(int line, Body&& body);
+  void Record(const CException* exception, int line);
+
+  // SendRequest's steps.
+  void OpenRequest(int method, const CStringA& url, DWORD body_bytes);
+  void AddHeader(const CStringA& line);
+  void AddRequestHeaders(int method, int content_type, const CStringA& date);
+  void LogRequest(DWORD body_bytes);
+  void SendBody(CQelCmd& document, DWORD body_bytes, DWORD buffer_bytes);
+  void LogResponse();
+  void ReadAnswerFields();
+  // "Basic" credentials: the codec's Base64 of "user:password"; empty when
+  // the codec fails.
+  CStringA BasicCredentials() const;
+  // Fails a call that needs a request when none is open.
+  void RequireRequest() const;
+  // Reads the whole answer into `sink`; false when no byte came.
+  bool ReceiveInto(CFile& sink);
+  // The one-call operations' answer to a status other than 200: 12152, and
+  // the document emptied so that its request is never taken for an answer.
+  void RefuseAnswer(CQelCmd* document);
+
+  // The watchdog (watchdog.cpp).
+  static DWORD WINAPI WatchdogThread(LPVOID connection);
+  void StartWatchdog();
+  void RunWatchdog();
+  void WaitForWatchdog();
+  // Under the session lock: whether the session has been idle longer than
+  // the time-out of its phase, closing it (12002, "SessionTimeout") if so.
+  bool SessionTimedOut();
+  // Under the session lock: closes the open session handle for `error`,
+  // keeping the error first and logging `log_line`; false when there is no
+  // open handle.
+  bool CloseSessionHandle(DWORD error, const char* log_line);
+  // The text logged in place of the host.
+  CStringA MaskHost(const CStringA& text) const;
+
   CStringA m_strHost;
   CInternetSessionEx* m_pSession = nullptr;
   CHttpConnection* m_pConnection = nullptr;
@@ -95,6 +146,9 @@ class CQelNet : public CObject {
   CRITICAL_SECTION m_sessionLock;
   // The running watchdog's thread; cleared by the thread as it ends.
   std::atomic<HANDLE> m_hWatchdog{nullptr};
+  // The watchdog thread's handle, owned here: CloseSession waits on it so
+  // that no code of this module still runs on the thread afterwards.
+  HANDLE m_hWatchdogThread = nullptr;
   int m_nStatus = 0;
   int m_nContentType = 0;
   int m_nContentLength = 0;

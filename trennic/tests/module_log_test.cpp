@@ -120,7 +120,7 @@ TEST_F(ModuleLogTest, LinesOfTheirKinds) {
                      "qelcmd.cpp(1) : CMemoryException Error(14)\r\n"
                      "qelcmd.cpp(2) : CInvalidArgException Error(0)\r\n"
                      "qelcmd.cpp(3) : CFileException Error(2)\r\nMessage: The file /x/page.tif does not exist.\r\n"
-                     "qelnet.cpp(4) : CInternetException Error(12002)\r\n"),
+                     "qelnet.cpp(4) : CInternetException Error(12002)\r\nMessage: The request timed out.\r\n"),
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("not written"), std::string::npos);
@@ -143,6 +143,23 @@ TEST_F(ModuleLogTest, RequestHeadersLeaveOutTheCredentialsAndTheHost) {
   fs::resize_file(LogPath(), 0);
   LogRequestHeaders(std::string(1010, 'a') + "\r\nAuthorization: Basic dGFybzpzM2NyZXQ=\r\nX: y\r\n");
   EXPECT_EQ(LogText(), std::string(1010, 'a') + "\r\nX: y\r\nHost: ***.***.***.***\r\n");
+}
+
+TEST_F(ModuleLogTest, TheWideFormWritesAnsiWithoutStampOrLineEndAndKeepsTheLastError) {
+  SwitchLogOn();
+  SetLastError(1234);
+  LogFormatW(u"%s(%d) %hs\r\n", u"\u65e5\u672c", 42, "ansi");
+  EXPECT_EQ(GetLastError(), 1234u);
+  LogWriteW(u"\u30c6\u30b9\u30c8");
+  EXPECT_EQ(GetLastError(), 1234u);
+  // The machine's code page is 932: the wide text arrives as Shift_JIS.
+  EXPECT_EQ(LogText(), "\x93\xfa\x96\x7b(42) ansi\r\n\x83\x65\x83\x58\x83\x67");
+  fs::remove(LogPath());
+  CreateADocument();
+  SetLastError(5678);
+  LogFormatW(u"lost\r\n");
+  EXPECT_FALSE(fs::exists(LogPath()));
+  EXPECT_EQ(GetLastError(), 5678u);
 }
 
 struct PathCase {

@@ -24,6 +24,12 @@
 //     the length given. No other member is used between the two.
 //   * Find(ch, start) is -1 for a start outside the string; Find(text,
 //     start) for a start past the end; an empty text is found at the start.
+//   * LoadString (CStringW) reads string nID of a module's string table: of
+//     the module state's resource handle (AfxGetResourceHandle(): the module's
+//     own, or NULL, the program's, in a program), or of the hInstance given.
+//     TRUE when the table has it; FALSE leaves the string as it was. It is
+//     defined here, inline, so that only a module that calls it needs
+//     libplatform_user.so, where string tables are read.
 //   * Format and AppendFormat go through the platform's one formatter
 //     (platform/base/format.h): a literal format is checked against its
 //     arguments at compile time; a format known only at run time is passed as
@@ -56,6 +62,10 @@
 #include "platform/base/types.h"
 
 [[noreturn]] void AfxThrowInvalidArgException();
+HINSTANCE AfxGetResourceHandle();
+// The window library's string-table read (platform/user/resource.h), declared
+// here alone so that the class needs none of that library's other headers.
+extern "C" int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 
 namespace classlib_internal {
 
@@ -217,6 +227,9 @@ class CStringT {
     m_str.resize(static_cast<std::size_t>(nLength));
     return m_str.data();
   }
+  BOOL LoadString(UINT nID);
+  BOOL LoadString(HINSTANCE hInstance, UINT nID);
+
   void ReleaseBuffer(int nNewLength = -1) {
     if (nNewLength < 0) {
       m_str.resize(std::char_traits<Char>::length(m_str.c_str()));
@@ -314,6 +327,20 @@ class CStringT {
 using CStringA = CStringT<char>;
 using CStringW = CStringT<char16_t>;
 using CString = CStringW;
+
+template <>
+inline BOOL CStringW::LoadString(HINSTANCE hInstance, UINT nID) {
+  // The read-only form points into the resource itself: no buffer to guess.
+  LPCWSTR text = nullptr;
+  const int length = LoadStringW(hInstance, nID, reinterpret_cast<LPWSTR>(&text), 0);
+  if (length <= 0 || text == nullptr) return FALSE;
+  Assign(View(text, static_cast<std::size_t>(length)));
+  return TRUE;
+}
+template <>
+inline BOOL CStringW::LoadString(UINT nID) {
+  return LoadString(AfxGetResourceHandle(), nID);
+}
 
 extern template class CStringT<char>;
 extern template class CStringT<char16_t>;

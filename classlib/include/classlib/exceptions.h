@@ -16,8 +16,8 @@
 // nMaxError - 1 characters and terminated) and says whether the exception has
 // one. File exceptions have one, naming the cause and the file; memory and
 // invalid-argument exceptions carry none here; an internet exception has the
-// text of its WinInet error once the HTTP layer supplies such texts, and none
-// until then.
+// text of its WinInet error, and none for a system code (the platform has no
+// message table of system errors).
 #pragma once
 
 #include "classlib/cstring.h"
@@ -104,6 +104,10 @@ class CInternetException : public CException {
 
  public:
   explicit CInternetException(DWORD dwError) : m_dwError(dwError) {}
+
+  // The text of the WinInet error; FALSE and an empty buffer for a code
+  // without one.
+  BOOL GetErrorMessage(LPWSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
 
   DWORD_PTR m_dwContext = 0;
   DWORD m_dwError;

@@ -136,42 +136,45 @@ NORVANE_RECORD_OFFSET(AUTHENTICATEAPIW, GetUserPassword, 48);
 NORVANE_RECORD_OFFSET(AUTHENTICATEAPIW, GetPrinterAddress, 64);
 NORVANE_RECORD_OFFSET(AUTHENTICATEAPIW, GetRecentTransferSetting, 88);
 
-// The exports, declared for the library itself and for tests that link it.
+// The exports, declared for the library itself and for tests that link it;
+// the library's code is built with hidden symbols, and these are the ones it
+// shows.
+#define PELLAMY_API __attribute__((visibility("default")))
 extern "C" {
-BOOL GetAuthenticateAPIA(void* pTable, DWORD cbTable);
-BOOL GetAuthenticateAPIW(void* pTable, DWORD cbTable);
-BOOL GetAuthenticationUserInfoA(LPCSTR pPrinterName, PUSERINFOA pUserInfo);
-BOOL GetAuthenticationUserInfoW(LPCWSTR pPrinterName, PUSERINFOW pUserInfo);
-BOOL SetAuthenticationUserInfoA(LPCSTR pPrinterName, WORD wPort, BOOL bSSL, const USERINFOA* pUserInfo,
+PELLAMY_API BOOL GetAuthenticateAPIA(void* pTable, DWORD cbTable);
+PELLAMY_API BOOL GetAuthenticateAPIW(void* pTable, DWORD cbTable);
+PELLAMY_API BOOL GetAuthenticationUserInfoA(LPCSTR pPrinterName, PUSERINFOA pUserInfo);
+PELLAMY_API BOOL GetAuthenticationUserInfoW(LPCWSTR pPrinterName, PUSERINFOW pUserInfo);
+PELLAMY_API BOOL SetAuthenticationUserInfoA(LPCSTR pPrinterName, WORD wPort, BOOL bSSL, const USERINFOA* pUserInfo,
                                 LPCSTR pPassword);
-BOOL SetAuthenticationUserInfoW(LPCWSTR pPrinterName, WORD wPort, BOOL bSSL, const USERINFOW* pUserInfo,
+PELLAMY_API BOOL SetAuthenticationUserInfoW(LPCWSTR pPrinterName, WORD wPort, BOOL bSSL, const USERINFOW* pUserInfo,
                                 LPCWSTR pPassword);
-PUSERINFOA GetUserInfoListFromPrinterNameA(LPCSTR pPrinterName, WORD wPort, BOOL bSSL, LPDWORD pdwCount);
-PUSERINFOW GetUserInfoListFromPrinterNameW(LPCWSTR pPrinterName, WORD wPort, BOOL bSSL, LPDWORD pdwCount);
-PUSERINFOA GetUserInfoListFromIPAddressA(LPCSTR pAddress, WORD wPort, BOOL bSSL, LPDWORD pdwCount);
-PUSERINFOW GetUserInfoListFromIPAddressW(LPCWSTR pAddress, WORD wPort, BOOL bSSL, LPDWORD pdwCount);
-void ReleaseUserInfoListA(PUSERINFOA pList);
-void ReleaseUserInfoListW(PUSERINFOW pList);
-BOOL OpenAuthenticationDialogA(LPCSTR pPrinterName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry, BOOL bSave,
+PELLAMY_API PUSERINFOA GetUserInfoListFromPrinterNameA(LPCSTR pPrinterName, WORD wPort, BOOL bSSL, LPDWORD pdwCount);
+PELLAMY_API PUSERINFOW GetUserInfoListFromPrinterNameW(LPCWSTR pPrinterName, WORD wPort, BOOL bSSL, LPDWORD pdwCount);
+PELLAMY_API PUSERINFOA GetUserInfoListFromIPAddressA(LPCSTR pAddress, WORD wPort, BOOL bSSL, LPDWORD pdwCount);
+PELLAMY_API PUSERINFOW GetUserInfoListFromIPAddressW(LPCWSTR pAddress, WORD wPort, BOOL bSSL, LPDWORD pdwCount);
+PELLAMY_API void ReleaseUserInfoListA(PUSERINFOA pList);
+PELLAMY_API void ReleaseUserInfoListW(PUSERINFOW pList);
+PELLAMY_API BOOL OpenAuthenticationDialogA(LPCSTR pPrinterName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry, BOOL bSave,
                                PUSERINFOA pUserInfo);
-BOOL OpenAuthenticationDialogW(LPCWSTR pPrinterName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry, BOOL bSave,
+PELLAMY_API BOOL OpenAuthenticationDialogW(LPCWSTR pPrinterName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry, BOOL bSave,
                                PUSERINFOW pUserInfo);
-BOOL GetUserPasswordA(LPCSTR pPrinterName, LPCSTR pUserName, LPSTR pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded);
-BOOL GetUserPasswordW(LPCWSTR pPrinterName, LPCWSTR pUserName, LPWSTR pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded);
-BOOL IsSupportedPrinterA(LPCSTR pPrinterName);
-BOOL IsSupportedPrinterW(LPCWSTR pPrinterName);
-BOOL GetPrinterAddressA(LPCSTR pPrinterName, LPSTR pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded);
-BOOL GetPrinterAddressW(LPCWSTR pPrinterName, LPWSTR pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded);
-void DeleteAuthenticationUserInfoA(LPCSTR pPrinterName);
-void DeleteAuthenticationUserInfoW(LPCWSTR pPrinterName);
-BOOL GetAuthenticationUserOptionFlagsA(LPCSTR pPrinterName, LPDWORD pdwFlags);
-BOOL GetAuthenticationUserOptionFlagsW(LPCWSTR pPrinterName, LPDWORD pdwFlags);
-BOOL IsSupportedPrinterExA(const AUTHENTICATE_EX* pRequest);
-BOOL IsSupportedPrinterExW(const AUTHENTICATE_EX* pRequest);
-BOOL OpenAuthenticationDialogExA(const AUTHENTICATE_EX* pRequest, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry,
+PELLAMY_API BOOL GetUserPasswordA(LPCSTR pPrinterName, LPCSTR pUserName, LPSTR pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded);
+PELLAMY_API BOOL GetUserPasswordW(LPCWSTR pPrinterName, LPCWSTR pUserName, LPWSTR pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded);
+PELLAMY_API BOOL IsSupportedPrinterA(LPCSTR pPrinterName);
+PELLAMY_API BOOL IsSupportedPrinterW(LPCWSTR pPrinterName);
+PELLAMY_API BOOL GetPrinterAddressA(LPCSTR pPrinterName, LPSTR pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded);
+PELLAMY_API BOOL GetPrinterAddressW(LPCWSTR pPrinterName, LPWSTR pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded);
+PELLAMY_API void DeleteAuthenticationUserInfoA(LPCSTR pPrinterName);
+PELLAMY_API void DeleteAuthenticationUserInfoW(LPCWSTR pPrinterName);
+PELLAMY_API BOOL GetAuthenticationUserOptionFlagsA(LPCSTR pPrinterName, LPDWORD pdwFlags);
+PELLAMY_API BOOL GetAuthenticationUserOptionFlagsW(LPCWSTR pPrinterName, LPDWORD pdwFlags);
+PELLAMY_API BOOL IsSupportedPrinterExA(const AUTHENTICATE_EX* pRequest);
+PELLAMY_API BOOL IsSupportedPrinterExW(const AUTHENTICATE_EX* pRequest);
+PELLAMY_API BOOL OpenAuthenticationDialogExA(const AUTHENTICATE_EX* pRequest, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry,
                                  BOOL bSave, PUSERINFOA pUserInfo);
-BOOL OpenAuthenticationDialogExW(const AUTHENTICATE_EX* pRequest, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry,
+PELLAMY_API BOOL OpenAuthenticationDialogExW(const AUTHENTICATE_EX* pRequest, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry,
                                  BOOL bSave, PUSERINFOW pUserInfo);
-BOOL GetRecentTransferSettingA(LPCSTR pPrinterName, LPDWORD pdwSetting);
-BOOL GetRecentTransferSettingW(LPCWSTR pPrinterName, LPDWORD pdwSetting);
+PELLAMY_API BOOL GetRecentTransferSettingA(LPCSTR pPrinterName, LPDWORD pdwSetting);
+PELLAMY_API BOOL GetRecentTransferSettingW(LPCWSTR pPrinterName, LPDWORD pdwSetting);
 }
