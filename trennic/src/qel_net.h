@@ -105,6 +105,9 @@ class CQelNet : public CObject {
   BOOL Run(int line, Body&& body);
   void Record(const CException* exception, int line);
 
+  // Closes and deletes the request, when there is one.
+  void CloseRequest();
+
   // SendRequest's steps.
   void OpenRequest(int method, const CStringA& url, DWORD body_bytes);
   void AddHeader(const CStringA& line);

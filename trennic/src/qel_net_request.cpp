@@ -161,6 +161,10 @@ BOOL CQelNet::SendRequest(int method, const char* url, CQelCmd* document) {
   m_nContentType = 0;
   m_nContentLength = 0;
   m_dwLastError = 0;
+  // The request before this one on the same session is done with: it goes
+  // now, or its object and handle would stay until the session closes, and a
+  // request that fails before it is opened would read the old answer.
+  CloseRequest();
   // A session the watchdog or a cancel has closed keeps its reason for every
   // later step of the request.
   if (m_pSession != nullptr) KeepError(m_pSession->ClosedWith());

@@ -209,6 +209,28 @@ TEST_F(ConnectionTest, TheLogTellsTheRequestButNeverTheSecretsOrTheHost) {
   }
 }
 
+TEST_F(ConnectionTest, RequestsOneAfterAnotherOnOneSessionEachGetTheirAnswer) {
+  // A caller of the step-by-step operations may send several requests before
+  // it closes the session: each request's object goes when the next opens.
+  ASSERT_TRUE(net_->OpenSession(http_port()));
+  struct Step {
+    const char* command;
+    const char* url;
+  };
+  constexpr Step kSteps[] = {{"GETMACHINESETTINGS", "/cgi-bin/GetMachineSettings.cgi"},
+                             {"GETUSERLIST", "/cgi-bin/GetUserList.cgi"}};
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.command);
+    Command(step.command);
+    ASSERT_TRUE(net_->SendRequest(CQelNet::kMethodPost, step.url, document_)) << net_->GetLastError();
+    EXPECT_EQ(net_->GetStatus(), 200);
+    ASSERT_TRUE(net_->ReceiveXml(document_)) << net_->GetLastError();
+    EXPECT_EQ(TextOf(kNetResult), "SUCCESS");
+  }
+  net_->CloseSession();
+  EXPECT_NE(Reading(2).find("command: GETUSERLIST\n"), std::string::npos) << Reading(2);
+}
+
 TEST_F(ConnectionTest, ResetDefaultsForgetsTheSettings) {
   net_->SetCredentials(kDeviceUser, kDevicePassword);
   net_->SetUserAgent("Other");
