@@ -156,7 +156,10 @@ void CQelNet::ReadAnswerFields() {
   if (m_pRequest->QueryInfo(HTTP_QUERY_CONTENT_TYPE, value)) m_nContentType = trennic::ContentTypeForMime(value);
 }
 
-BOOL CQelNet::SendRequest(int method, const char* url, CQelCmd* document) {
+BOOL CQelNet::SendRequest(int requested_method, const char* url, CQelCmd* document) {
+  // Method 1 is GET and every other number POST, so that the verb, the body
+  // and the body's type never disagree.
+  const int method = requested_method == kMethodGet ? kMethodGet : kMethodPost;
   m_nStatus = 0;
   m_nContentType = 0;
   m_nContentLength = 0;
