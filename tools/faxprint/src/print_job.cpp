@@ -103,16 +103,17 @@ std::optional<std::size_t> RecordJournal(JournalRecorder& dc, const PrintRequest
   return pages;
 }
 
-std::filesystem::path ThisProgram() {
+// The print processor is installed beside faxprint, as it is built.
+std::filesystem::path PrintProcessorProgram() {
   std::error_code ignored;
-  return std::filesystem::read_symlink("/proc/self/exe", ignored);
+  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / kPrintProcessorName;
 }
 
 }  // namespace
 
 std::vector<std::string> SpoolerSideCommand(const std::filesystem::path& program,
                                             const std::filesystem::path& journal, const std::u16string& queue) {
-  return {program.string(), std::string(kSpoolerSideArgument), journal.string(), platform::Utf16ToUtf8(queue)};
+  return {program.string(), journal.string(), platform::Utf16ToUtf8(queue)};
 }
 
 std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::string& error) {
@@ -130,7 +131,7 @@ std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::stri
   if (!pages) return std::nullopt;
 
   ChildProgram spooler_side;
-  if (!spooler_side.Start(SpoolerSideCommand(ThisProgram(), journal, request.queue), {kSystemAccountVariable}, false,
+  if (!spooler_side.Start(SpoolerSideCommand(PrintProcessorProgram(), journal, request.queue), {kSystemAccountVariable}, false,
                           error)) {
     return std::nullopt;
   }

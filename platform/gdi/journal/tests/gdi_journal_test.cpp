@@ -16,6 +16,7 @@
 #include "platform/gdi/journal.h"
 #include "platform/kernel/account.h"
 #include "platform/spooler/spooler.h"
+#include "run_program.h"
 #include "sync_test_child.h"
 #include "temp_machine_root.h"
 
@@ -354,6 +355,55 @@ TEST_F(JournalTest, PlaysInAnotherProcessOfTheSystemAccount) {
   ::unsetenv(platform::kAccountEnvironment);
   EXPECT_EQ(lonely.Wait(), 1);
   EXPECT_FALSE(std::filesystem::exists(port_));
+}
+
+// The platform's print processor, the program the spooler side runs.
+TEST_F(JournalTest, ThePrintProcessorPlaysAJournalAndRefusesWhatItCannotPlay) {
+  std::vector<Step> steps = Document();
+  std::string direct = PlayDirectly(steps);
+  auto dc = Record(steps);
+  ASSERT_NE(dc, nullptr);
+  const std::string journal = journal_.string();
+  const std::string bad = (root_.path() / "bad.journal").string();
+  std::ofstream(bad) << "NVJL but not a journal";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, 1, "usage:"},
+      {{journal}, 1, "usage:"},
+      {{journal, "Fax", "more"}, 1, "usage:"},
+      {{"--commits", "x", journal, "Fax"}, 1, "usage:"},
+      {{bad, "Fax"}, 2, "error 13"},
+      {{journal, "Nowhere"}, 2, "was not printed on Nowhere"},
+      {{journal, "Fax"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.size() < 2 ? "few" : c.arguments[0] + " " + c.arguments[1]);
+    std::filesystem::remove(port_);
+    std::vector<std::string> argv{PRINT_PROCESSOR_PROGRAM};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    auto result = platform::testing::RunProgram(argv);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.errors;
+    EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+    if (c.exit_code == 0) {
+      EXPECT_EQ(WithoutJobIds(ReadFile(port_)), WithoutJobIds(direct));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(port_)) << "nothing is delivered";
+    }
+  }
+}
+
+TEST(PrintProcessor, LoadsNoDocumentLibraryOrToolkit) {
+  auto result = platform::testing::RunProgram({"ldd", PRINT_PROCESSOR_PROGRAM});
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(result.output.find("libplatform.so"), std::string::npos) << result.output;
+  for (const char* heavy : {"poppler", "fontconfig", "gtk", "curl"}) {
+    SCOPED_TRACE(heavy);
+    EXPECT_EQ(result.output.find(heavy), std::string::npos) << result.output;
+  }
 }
 
 TEST_F(JournalTest, EndsACancelledOrRefusedJobWithoutDeliveringIt) {
