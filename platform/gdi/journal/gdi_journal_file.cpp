@@ -2,6 +2,7 @@
 #include "gdi_journal_file.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,25 @@ BOOL Invalid() {
   return FALSE;
 }
 
+std::vector<BYTE> HeaderBytes() {
+  ByteWriter header;
+  header.Bytes(kJournalMagic, sizeof kJournalMagic);
+  header.U16(kJournalVersion);
+  header.U16(0);
+  return header.Take();
+}
+
+bool SendAll(int fd, const BYTE* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<JournalFileWriter> JournalFileWriter::Create(std::u16string_view path) {
@@ -79,30 +99,76 @@ std::optional<JournalFileWriter> JournalFileWriter::Create(std::u16string_view p
     SetLastError(ERROR_FILE_EXISTS);
     return std::nullopt;
   }
-  ByteWriter header;
-  header.Bytes(kJournalMagic, sizeof kJournalMagic);
-  header.U16(kJournalVersion);
-  header.U16(0);
-  writer.buffer_ = header.Take();
+  writer.buffer_ = HeaderBytes();
+  return writer;
+}
+
+std::optional<JournalFileWriter> JournalFileWriter::CreateStreaming(std::u16string_view path, int commits) {
+  if (path.empty() || commits < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return std::nullopt;
+  }
+  JournalFileWriter writer;
+  writer.final_ = ToPath(path);
+  // Its player opens it by this name while it grows: no rename, so the
+  // name is made here, and made new.
+  int fd = ::open(writer.final_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    platform::internal::SetLastErrorFromPathErrno(errno, writer.final_);
+    return std::nullopt;
+  }
+  writer.fd_ = platform::internal::UniqueFd(fd);
+  writer.partial_ = writer.final_;
+  int copy = ::fcntl(commits, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    platform::internal::SetLastErrorFromErrno();
+    return std::nullopt;  // the destructor removes the file
+  }
+  writer.commits_ = platform::internal::UniqueFd(copy);
+  writer.buffer_ = HeaderBytes();
   return writer;
 }
 
 JournalFileWriter::~JournalFileWriter() { Discard(); }
 
 void JournalFileWriter::Discard() {
+  // A player waiting for more sees the end without END: the job fails.
+  commits_.Reset();
   if (!fd_) return;
   fd_.Reset();
   std::error_code ignored;
   std::filesystem::remove(partial_, ignored);
 }
 
-BOOL JournalFileWriter::Flush() {
-  if (buffer_.empty()) return TRUE;
-  if (!WriteAll(fd_.get(), buffer_.data(), buffer_.size())) {
+BOOL JournalFileWriter::Write(const BYTE* data, std::size_t size) {
+  if (!WriteAll(fd_.get(), data, size)) {
     failed_ = true;
     return platform::internal::SetLastErrorFromErrno();
   }
+  written_ += size;
+  return TRUE;
+}
+
+BOOL JournalFileWriter::Flush() {
+  if (buffer_.empty()) return TRUE;
+  if (!Write(buffer_.data(), buffer_.size())) return FALSE;
   buffer_.clear();
+  return TRUE;
+}
+
+BOOL JournalFileWriter::CommitPages() {
+  if (!fd_ || failed_) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+  }
+  if (!commits_) return TRUE;
+  if (!Flush()) return FALSE;
+  ByteWriter length;
+  length.U64(written_);
+  if (!SendAll(commits_.get(), length.bytes().data(), length.bytes().size())) {
+    failed_ = true;
+    return platform::internal::SetLastErrorFromErrno();
+  }
   return TRUE;
 }
 
@@ -145,11 +211,7 @@ BOOL JournalFileWriter::AppendPieces(RecordType type, const PayloadPieces& paylo
   // Large bits go to the file from where they are rather than through the
   // buffer: a copy of a page costs more than a write of its own.
   if (payload.bits.size() >= kWriteChunk) {
-    if (!Flush()) return FALSE;
-    if (!WriteAll(fd_.get(), payload.bits.data(), payload.bits.size())) {
-      failed_ = true;
-      return platform::internal::SetLastErrorFromErrno();
-    }
+    if (!Flush() || !Write(payload.bits.data(), payload.bits.size())) return FALSE;
   } else {
     gather(payload.bits);
   }
@@ -162,6 +224,12 @@ BOOL JournalFileWriter::Commit() {
   if (!fd_ || failed_) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return FALSE;
+  }
+  if (commits_) {
+    if (!CommitPages()) return FALSE;
+    commits_.Reset();
+    fd_.Reset();
+    return TRUE;
   }
   if (!Flush()) return FALSE;
   // No sync: the journal is private and lives only until its job has
@@ -177,64 +245,93 @@ BOOL JournalFileWriter::Commit() {
   return TRUE;
 }
 
-BOOL ReadJournal(std::u16string_view path, const std::function<BOOL(JournalRecord&)>& visit) {
+std::optional<JournalSource> JournalSource::Open(std::u16string_view path) {
   std::filesystem::path file = ToPath(path);
   // The spooler side reads a file the user's side wrote: never through a link.
   int raw = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (raw < 0) {
-    if (errno == ELOOP) return Invalid();
-    return platform::internal::SetLastErrorFromPathErrno(errno, file);
+    if (errno == ELOOP) {
+      Invalid();
+    } else {
+      platform::internal::SetLastErrorFromPathErrno(errno, file);
+    }
+    return std::nullopt;
   }
   platform::internal::UniqueFd fd(raw);
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return platform::internal::SetLastErrorFromErrno();
-  if (!S_ISREG(info.st_mode)) return Invalid();
-  auto size = static_cast<std::uint64_t>(info.st_size);
-
-  BYTE header[kJournalHeaderBytes];
-  if (size < sizeof header || !ReadAt(fd.get(), 0, header, sizeof header)) return Invalid();
-  ByteReader head(header, sizeof header);
-  BYTE magic[4];
-  head.Bytes(magic, sizeof magic);
-  WORD version = head.U16();
-  WORD flags = head.U16();
-  if (std::memcmp(magic, kJournalMagic, sizeof magic) != 0 || version != kJournalVersion || flags != 0) {
-    return Invalid();
+  if (::fstat(fd.get(), &info) != 0) {
+    platform::internal::SetLastErrorFromErrno();
+    return std::nullopt;
   }
+  if (!S_ISREG(info.st_mode)) {
+    Invalid();
+    return std::nullopt;
+  }
+  return JournalSource(std::move(fd));
+}
 
-  JournalGrammar grammar;
-  std::uint64_t offset = sizeof header;
-  // One buffer for the record's bytes and one for a page's bits, used again
-  // for every record.
-  std::vector<BYTE> record;
-  std::vector<BYTE> spare_bits;
-  while (offset < size) {
-    std::uint64_t left = size - offset;
+std::optional<std::uint64_t> JournalSource::Size() const {
+  struct stat info {};
+  if (::fstat(fd_.get(), &info) != 0) {
+    platform::internal::SetLastErrorFromErrno();
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+BOOL JournalSource::Read(std::uint64_t end, JournalGrammar& grammar,
+                         const std::function<BOOL(JournalRecord&)>& visit) {
+  if (position_ == 0) {
+    BYTE header[kJournalHeaderBytes];
+    if (end < sizeof header || !ReadAt(fd_.get(), 0, header, sizeof header)) return Invalid();
+    ByteReader head(header, sizeof header);
+    BYTE magic[4];
+    head.Bytes(magic, sizeof magic);
+    WORD version = head.U16();
+    WORD flags = head.U16();
+    if (std::memcmp(magic, kJournalMagic, sizeof magic) != 0 || version != kJournalVersion || flags != 0) {
+      return Invalid();
+    }
+    position_ = sizeof header;
+  }
+  if (end < position_) return Invalid();
+  while (position_ < end) {
+    std::uint64_t left = end - position_;
     BYTE frame[kRecordHeaderBytes];
-    if (left < kRecordHeaderBytes + kRecordTrailerBytes || !ReadAt(fd.get(), offset, frame, sizeof frame)) {
+    if (left < kRecordHeaderBytes + kRecordTrailerBytes || !ReadAt(fd_.get(), position_, frame, sizeof frame)) {
       return Invalid();
     }
     ByteReader in(frame, sizeof frame);
     WORD type = in.U16();
     WORD reserved = in.U16();
     std::uint32_t length = in.U32();
-    // The length is checked against the file before anything is allocated.
+    // The length is checked against the range before anything is allocated.
     if (reserved != 0 || length > kMaxRecordBytes || length > left - kRecordHeaderBytes - kRecordTrailerBytes) {
       return Invalid();
     }
-    record.resize(kRecordHeaderBytes + length + kRecordTrailerBytes);
-    if (!ReadAt(fd.get(), offset, record.data(), record.size())) return Invalid();
-    std::span<const BYTE> covered(record.data(), kRecordHeaderBytes + length);
-    ByteReader trailer(record.data() + covered.size(), kRecordTrailerBytes);
+    record_.resize(kRecordHeaderBytes + length + kRecordTrailerBytes);
+    if (!ReadAt(fd_.get(), position_, record_.data(), record_.size())) return Invalid();
+    std::span<const BYTE> covered(record_.data(), kRecordHeaderBytes + length);
+    ByteReader trailer(record_.data() + covered.size(), kRecordTrailerBytes);
     if (trailer.U32() != Crc32(covered)) return Invalid();
     const bool bitmap = type == static_cast<WORD>(RecordType::kBitmap);
     auto decoded = DecodePayload(type, covered.subspan(kRecordHeaderBytes),
-                                 bitmap ? std::move(spare_bits) : std::vector<BYTE>());
+                                 bitmap ? std::move(spare_bits_) : std::vector<BYTE>());
     if (!decoded || !grammar.Accept(decoded->type)) return Invalid();
     if (!visit(*decoded)) return FALSE;
-    if (bitmap) spare_bits = std::move(decoded->draw.source.bits);
-    offset += record.size();
+    if (bitmap) spare_bits_ = std::move(decoded->draw.source.bits);
+    position_ += record_.size();
   }
+  return TRUE;
+}
+
+BOOL ReadJournal(std::u16string_view path, const std::function<BOOL(JournalRecord&)>& visit) {
+  auto source = JournalSource::Open(path);
+  if (!source) return FALSE;
+  auto size = source->Size();
+  if (!size) return FALSE;
+  JournalGrammar grammar;
+  if (!source->Read(*size, grammar, visit)) return FALSE;
   return grammar.complete() ? TRUE : Invalid();
 }
 

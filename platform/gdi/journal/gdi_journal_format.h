@@ -78,6 +78,7 @@ class JournalGrammar {
   // False when `type` may not come next.
   bool Accept(RecordType type);
   bool complete() const { return state_ == State::kDone; }
+  bool in_page() const { return state_ == State::kInPage; }
 
  private:
   enum class State { kStart, kBetweenPages, kInPage, kDone };

@@ -1,11 +1,18 @@
 // The spooler side of the journal: a job played into the printer's driver.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "errno_map.h"
 #include "gdi_journal_file.h"
 #include "gdi_journal_page_fit.h"
 #include "gdi_journal_printer.h"
 #include "platform/base/last_error.h"
+#include "platform/base/record.h"
 #include "platform/base/unicode.h"
 #include "platform/gdi/journal.h"
 #include "platform/kernel/account.h"
@@ -121,6 +128,112 @@ class JobPlay {
   bool cancelled_ = false;
 };
 
+
+// A stretch of the journal its recorder has committed: the file's records
+// up to `end`; `whole` when it is the whole journal, which must then be
+// complete.
+struct Stretch {
+  std::uint64_t end = 0;
+  bool whole = false;
+};
+// The next stretch, or nullopt with the last error when there is none.
+using NextStretch = std::function<std::optional<Stretch>()>;
+
+BOOL Invalid() {
+  SetLastError(ERROR_INVALID_DATA);
+  return FALSE;
+}
+
+// Plays a journal a committed stretch at a time. Each stretch is checked
+// whole, then read again and played: a page reaches the driver only once
+// all its records are known to be good, and should the file change between
+// the two reads every record is checked again and the job fails at the first
+// bad one. The job starts with the stretch that holds the document.
+BOOL PlayStretches(internal::JournalSource& source, std::u16string_view printer_name, DWORD* job_id,
+                   const NextStretch& next) {
+  internal::JournalGrammar grammar;
+  std::optional<internal::PrinterHandle> printer;
+  std::optional<JobPlay> play;
+  auto fail = [&]() -> BOOL {
+    if (play) play->Abandon();
+    return FALSE;
+  };
+  while (!grammar.complete()) {
+    auto stretch = next();
+    if (!stretch) return fail();
+    auto size = source.Size();
+    if (!size) return fail();
+    const std::uint64_t start = source.position();
+    if (stretch->end > *size || stretch->end < start) {
+      Invalid();
+      return fail();
+    }
+
+    internal::JournalGrammar trial = grammar;
+    std::optional<std::u16string> document;
+    std::vector<BYTE> devmode;
+    BOOL good = source.Read(stretch->end, trial, [&](const JournalRecord& record) {
+      if (record.type == RecordType::kDocument) {
+        document = record.document_name;
+        devmode = record.devmode;
+      }
+      return TRUE;
+    });
+    if (!good || trial.in_page() || (stretch->whole && !trial.complete())) {
+      if (good) Invalid();
+      return fail();
+    }
+    if (!play) {
+      if (!document) continue;  // nothing committed yet but the header
+      printer = internal::PrinterHandle::Open(printer_name, devmode);
+      if (!printer) return FALSE;
+      auto driver = printer->DriverPath();
+      if (!driver) return FALSE;
+      play.emplace(*printer, printer_name);
+      if (!play->Start(*driver, *document, devmode, job_id)) return fail();
+    }
+    source.Rewind(start);
+    if (!source.Read(stretch->end, grammar, [&](JournalRecord& record) { return play->Play(record); })) {
+      return fail();
+    }
+  }
+  return play->Finish();
+}
+
+// The next commit of a streaming journal: a u64 file length from the
+// socket. nullopt with ERROR_INVALID_DATA when the recorder closed it (or
+// sent part of a length), or the read's error.
+std::optional<Stretch> ReadCommit(int commits) {
+  BYTE bytes[8];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::read(commits, bytes + got, sizeof bytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      platform::internal::SetLastErrorFromErrno();
+      return std::nullopt;
+    }
+    if (n == 0) {
+      Invalid();
+      return std::nullopt;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  ByteReader in(bytes, sizeof bytes);
+  return Stretch{in.U64(), false};
+}
+
+// A descriptor number as the program's argument gives it.
+std::optional<int> DescriptorNumber(const std::u16string& text) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  int number = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    number = number * 10 + (c - u'0');
+  }
+  return number;
+}
+
 }  // namespace
 
 BOOL CheckJournal(std::u16string_view journal_path) {
@@ -131,47 +244,56 @@ BOOL CheckJournal(std::u16string_view journal_path) {
 BOOL PlayJournal(std::u16string_view journal_path, std::u16string_view printer_name, DWORD* job_id) {
   if (job_id) *job_id = 0;
   return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
-    // The whole journal is checked before anything starts: a bad one never
-    // reaches the driver or the spooler.
-    std::u16string document;
-    std::vector<BYTE> devmode;
-    BOOL well_formed = internal::ReadJournal(journal_path, [&](const JournalRecord& record) {
-      if (record.type == RecordType::kDocument) {
-        document = record.document_name;
-        devmode = record.devmode;
+    // The whole journal is one stretch, checked before anything starts: a
+    // bad one never reaches the driver or the spooler.
+    auto source = internal::JournalSource::Open(journal_path);
+    if (!source) return FALSE;
+    auto size = source->Size();
+    if (!size) return FALSE;
+    bool given = false;
+    return PlayStretches(*source, printer_name, job_id, [&]() -> std::optional<Stretch> {
+      if (given) {
+        Invalid();
+        return std::nullopt;
       }
-      return TRUE;
+      given = true;
+      return Stretch{*size, true};
     });
-    if (!well_formed) return FALSE;
+  });
+}
 
-    auto printer = internal::PrinterHandle::Open(printer_name, devmode);
-    if (!printer) return FALSE;
-    auto driver = printer->DriverPath();
-    if (!driver) return FALSE;
-    JobPlay play(*printer, printer_name);
-    if (!play.Start(*driver, document, devmode, job_id)) {
-      play.Abandon();
-      return FALSE;
-    }
-    // The file is read again as it is played; should it have changed since
-    // the check, every record is checked again and the job fails at the
-    // first bad one.
-    if (!internal::ReadJournal(journal_path, [&](JournalRecord& record) { return play.Play(record); })) {
-      play.Abandon();
-      return FALSE;
-    }
-    return play.Finish();
+BOOL PlayJournalStream(std::u16string_view journal_path, int commits, std::u16string_view printer_name,
+                       DWORD* job_id) {
+  if (job_id) *job_id = 0;
+  return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
+    // The file is there once its first commit is: the recorder makes it
+    // before it announces anything.
+    auto first = ReadCommit(commits);
+    if (!first) return FALSE;
+    auto source = internal::JournalSource::Open(journal_path);
+    if (!source) return FALSE;
+    return PlayStretches(*source, printer_name, job_id, [&, pending = first]() mutable -> std::optional<Stretch> {
+      if (pending) return std::exchange(pending, std::nullopt);
+      return ReadCommit(commits);
+    });
   });
 }
 
 int JournalPlaybackMain(std::span<const std::u16string> arguments) {
+  std::optional<int> commits;
+  if (arguments.size() == 4 && arguments[0] == u"--commits") {
+    commits = DescriptorNumber(arguments[1]);
+    if (commits) arguments = arguments.subspan(2);
+  }
   if (arguments.size() != 2) {
-    std::fprintf(stderr, "usage: <journal file> <printer name>\n");
+    std::fprintf(stderr, "usage: [--commits FD] <journal file> <printer name>\n");
     return 1;
   }
   SetLocalSystemAccount(true);
   DWORD job = 0;
-  if (!PlayJournal(arguments[0], arguments[1], &job)) {
+  BOOL played = commits ? PlayJournalStream(arguments[0], *commits, arguments[1], &job)
+                        : PlayJournal(arguments[0], arguments[1], &job);
+  if (!played) {
     DWORD error = GetLastError();
     std::fprintf(stderr, "the journal %s was not printed on %s (job %u): error %u\n",
                  Utf16ToUtf8(arguments[0]).c_str(), Utf16ToUtf8(arguments[1]).c_str(), job, error);

@@ -56,17 +56,20 @@ JournalRecorder::~JournalRecorder() {
 
 const GDIINFO& JournalRecorder::gdi_info() const { return impl_->host->gdi_info(); }
 
-BOOL JournalRecorder::BeginDocument(std::u16string_view journal_path, std::u16string_view document_name) {
+BOOL JournalRecorder::BeginDocument(std::u16string_view journal_path, std::u16string_view document_name,
+                                    int commits) {
   if (impl_->journal) return Fail(ERROR_INVALID_FUNCTION);
   return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
-    auto journal = internal::JournalFileWriter::Create(journal_path);
+    auto journal = commits < 0 ? internal::JournalFileWriter::Create(journal_path)
+                               : internal::JournalFileWriter::CreateStreaming(journal_path, commits);
     if (!journal) return FALSE;
     internal::JournalRecord document;
     document.type = internal::RecordType::kDocument;
     document.document_name = document_name;
     auto devmode = impl_->host->devmode();
     document.devmode.assign(devmode.begin(), devmode.end());
-    if (!journal->Append(document)) return FALSE;
+    // The player starts the job as soon as it knows the document.
+    if (!journal->Append(document) || !journal->CommitPages()) return FALSE;
     impl_->journal = std::move(journal);
     impl_->in_page = false;
     return TRUE;
@@ -120,7 +123,10 @@ BOOL JournalRecorder::DrawPath(const PathDraw& path) {
 BOOL JournalRecorder::EndPage() {
   if (!impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
   return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
-    if (!impl_->journal->Append({internal::RecordType::kEndPage, {}, {}, {}, {}, {}})) return FALSE;
+    if (!impl_->journal->Append({internal::RecordType::kEndPage, {}, {}, {}, {}, {}}) ||
+        !impl_->journal->CommitPages()) {
+      return FALSE;
+    }
     impl_->in_page = false;
     return TRUE;
   });
@@ -135,7 +141,7 @@ BOOL JournalRecorder::ResetDevice(std::span<const BYTE> devmode) {
     internal::JournalRecord reset;
     reset.type = internal::RecordType::kReset;
     reset.devmode.assign(devmode.begin(), devmode.end());
-    return impl_->journal->Append(reset);
+    return impl_->journal->Append(reset) && impl_->journal->CommitPages();
   });
 }
 

@@ -33,7 +33,7 @@ ChildProgram::ChildProgram(ChildProgram&& other) noexcept : pid_(other.pid_), pi
 }
 
 bool ChildProgram::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                         bool quiet, std::string& error) {
+                         bool quiet, std::string& error, int passed) {
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text(*entry);
@@ -53,6 +53,9 @@ bool ChildProgram::Start(const std::vector<std::string>& argv, const std::vector
   posix_spawn_file_actions_init(&actions);
   if (quiet) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // dup2 leaves the child's copy open across exec; every other descriptor
+  // of ours is close-on-exec.
+  if (passed >= 0) posix_spawn_file_actions_adddup2(&actions, passed, kPassedFd);
   int failed = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {

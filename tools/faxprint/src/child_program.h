@@ -27,9 +27,11 @@ class ChildProgram {
   // `environment` ("NAME=value", replacing a variable of the name), and
   // standard output to /dev/null when `quiet`. False with `error` set. The
   // child is watched through its pidfd, so every wait for it ends the
-  // moment it does, without polling.
+  // moment it does, without polling. `passed` (when not -1) is open in the
+  // child as descriptor kPassedFd.
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, bool quiet,
-             std::string& error);
+             std::string& error, int passed = -1);
+  static constexpr int kPassedFd = 3;
 
   // Wait reaps the child and answers its exit code; nullopt when it died of
   // a signal, or still ran after `limit` (then it is killed).

@@ -1,6 +1,6 @@
 // faxprint: prints PDF, plain text, PBM and PNG files to a fax queue as an
-// application would (options.h). Run by itself with the spooler-side
-// argument it is the job's spooler side (spooler_side.h).
+// application would (options.h); the platform's print processor plays each
+// job on the spooler side (print_job.h).
 #include <malloc.h>
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include "options.h"
 #include "platform/base/unicode.h"
 #include "print_job.h"
-#include "spooler_side.h"
 
 namespace faxprint {
 namespace {
@@ -43,7 +42,6 @@ void ReportJobFolder(const std::filesystem::path& folder) {
 }
 
 int Run(std::span<const char* const> args) {
-  if (!args.empty() && std::string_view(args[0]) == kSpoolerSideArgument) return RunSpoolerSide(args.subspan(1));
   // Pages are rendered a band at a time into buffers of some megabytes:
   // freed, they stay in the heap for the next band rather than going back
   // to the system and coming again as fresh, zeroed pages.

@@ -25,10 +25,6 @@ namespace faxprint {
 inline constexpr std::string_view kUsage =
     "usage: faxprint [--queue NAME] [--dpi N] [-o NAME=VALUE]... FILE...\n       faxprint --help\n";
 
-// The argument that makes this program the spooler side of a job: never in
-// the usage, given only by faxprint to itself (spooler_side.h).
-inline constexpr std::string_view kSpoolerSideArgument = "--spooler-side";
-
 struct Options {
   bool help = false;  // --help: the usage and the settings, nothing printed
   std::optional<std::string> queue;

@@ -1,6 +1,9 @@
 // The application side of a faxprint job, and the start of its spooler side.
 #include "print_job.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -71,17 +74,9 @@ bool RecordPage(JournalRecorder& dc, const PageContent& content, std::string& er
   return dc.EndPage() != FALSE;
 }
 
-std::optional<std::size_t> RecordJournal(JournalRecorder& dc, const PrintRequest& request,
-                                         const std::filesystem::path& journal, std::string& error) {
+// The pages into the journal, which the spooler side plays as it grows.
+std::optional<std::size_t> RecordPages(JournalRecorder& dc, const PrintRequest& request, std::string& error) {
   const DeviceFrame device = DeviceFrameOf(dc.gdi_info());
-  if (device.width_px == 0 || device.height_px == 0 || device.dpi_x == 0 || device.dpi_y == 0) {
-    error = "the driver describes no printable page";
-    return std::nullopt;
-  }
-  if (!dc.BeginDocument(platform::FromPath(journal), request.document_name)) {
-    error = Error("the document was not started");
-    return std::nullopt;
-  }
   std::size_t pages = 0;
   auto record = [&](const PageContent& content) {
     ++pages;
@@ -103,16 +98,18 @@ std::optional<std::size_t> RecordJournal(JournalRecorder& dc, const PrintRequest
   return pages;
 }
 
-std::filesystem::path ThisProgram() {
+// The print processor is installed beside faxprint, as it is built.
+std::filesystem::path PrintProcessorProgram() {
   std::error_code ignored;
-  return std::filesystem::read_symlink("/proc/self/exe", ignored);
+  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / kPrintProcessorName;
 }
 
 }  // namespace
 
 std::vector<std::string> SpoolerSideCommand(const std::filesystem::path& program,
                                             const std::filesystem::path& journal, const std::u16string& queue) {
-  return {program.string(), std::string(kSpoolerSideArgument), journal.string(), platform::Utf16ToUtf8(queue)};
+  return {program.string(), "--commits", std::to_string(ChildProgram::kPassedFd), journal.string(),
+          platform::Utf16ToUtf8(queue)};
 }
 
 std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::string& error) {
@@ -123,20 +120,45 @@ std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::stri
     error = Error("the queue " + platform::Utf16ToUtf8(request.queue) + " cannot be printed to");
     return std::nullopt;
   }
+  const DeviceFrame device = DeviceFrameOf(dc->gdi_info());
+  if (device.width_px == 0 || device.height_px == 0 || device.dpi_x == 0 || device.dpi_y == 0) {
+    error = "the driver describes no printable page";
+    return std::nullopt;
+  }
   auto folder = PrivateFolder::Create(error);
   if (!folder) return std::nullopt;
   const auto journal = folder->path() / "job.nvjl";
-  auto pages = RecordJournal(*dc, request, journal, error);
-  if (!pages) return std::nullopt;
-
-  ChildProgram spooler_side;
-  if (!spooler_side.Start(SpoolerSideCommand(ThisProgram(), journal, request.queue), {kSystemAccountVariable}, false,
-                          error)) {
+  // The spooler side plays each page as soon as it is committed, over the
+  // socket between the two sides.
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    error = std::string("no socket to the spooler side: ") + std::strerror(errno);
     return std::nullopt;
   }
+  platform::UniqueFd recorder_end(ends[0]);
+  platform::UniqueFd player_end(ends[1]);
+  if (!dc->BeginDocument(platform::FromPath(journal), request.document_name, recorder_end.get())) {
+    error = Error("the document was not started");
+    return std::nullopt;
+  }
+  recorder_end.Reset();  // the journal keeps its own
+
+  ChildProgram spooler_side;
+  if (!spooler_side.Start(SpoolerSideCommand(PrintProcessorProgram(), journal, request.queue), {kSystemAccountVariable},
+                          false, error, player_end.get())) {
+    dc->AbortDocument();
+    return std::nullopt;
+  }
+  player_end.Reset();  // so that the recorder hears when the player goes
+  auto pages = RecordPages(*dc, request, error);
+  const DWORD recording_error = pages ? ERROR_SUCCESS : GetLastError();
   auto exit_code = spooler_side.Wait(kSpoolerSideLimit);
   if (exit_code != 0) {
-    error = exit_code ? "the spooler side did not deliver the job" : "the spooler side did not end";
+    // The spooler side fails the job itself when the recording stopped;
+    // when it failed first, the recording stopped because of it.
+    if (pages || recording_error == ERROR_NO_DATA) {
+      error = exit_code ? "the spooler side did not deliver the job" : "the spooler side did not end";
+    }
     return std::nullopt;
   }
   return pages;

@@ -4,9 +4,9 @@
 // the queue through the print journal's recorder, each document's pages
 // drawn as the document draws them for the device (document.h: bitmaps for
 // PDF pages and images, runs of text for plain text), the journal written
-// into a private folder. Spooler side: this program again, as the local system
-// account (spooler_side.h), plays the journal as a spooler job, and the
-// queue's port delivers it. The device context stays open until the spooler
+// into a private folder. Spooler side: the platform's print processor
+// (kPrintProcessorName), started as the local system account, plays the
+// journal as a spooler job, and the queue's port delivers it. The device context stays open until the spooler
 // side has ended, as an application's DC stays open over its job.
 #pragma once
 
@@ -35,8 +35,10 @@ struct PrintRequest {
 // spooler side failed (its reason is on standard error too).
 std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::string& error);
 
-// The spooler side's command line for a journal and a queue (the program
-// path first), and the environment it runs with.
+// The print processor's file name, the spooler side's command line for a
+// journal and a queue (the program path first), and the environment it
+// runs with.
+inline constexpr char kPrintProcessorName[] = "print_processor";
 std::vector<std::string> SpoolerSideCommand(const std::filesystem::path& program,
                                             const std::filesystem::path& journal, const std::u16string& queue);
 inline constexpr char kSystemAccountVariable[] = "NORVANE_ACCOUNT=SYSTEM";

@@ -79,26 +79,6 @@ TEST(FaxprintProgram, HelpListsTheJobSettingsAndPrintsNothing) {
   EXPECT_FALSE(std::filesystem::exists(root.path() / "devsim"));
 }
 
-TEST(FaxprintProgram, SpoolerSideRefusesWhatItCannotPlay) {
-  platform::testing::TempMachineRoot root;
-  platform::testing::TempFolder folder;
-  const auto journal = (folder.path() / "job.nvjl").string();
-  std::ofstream(journal) << "NVJL but not a journal";
-  struct Case {
-    std::vector<std::string> arguments;
-    int exit_code;
-  };
-  const Case cases[] = {
-      {{"--spooler-side"}, 1},
-      {{"--spooler-side", journal}, 1},
-      {{"--spooler-side", journal, "Fax"}, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.size());
-    EXPECT_EQ(Faxprint(c.arguments).exit_code, c.exit_code);
-  }
-}
-
 // Whether a TCP connection to 127.0.0.1:`port` is taken.
 bool ListensOnLoopback(std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

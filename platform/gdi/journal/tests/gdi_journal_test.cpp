@@ -3,7 +3,12 @@
 // printer's port. A journal's bytes are also built here from the documented
 // layout, with a CRC of our own, to check the reader's refusals.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +21,11 @@
 #include "platform/gdi/journal.h"
 #include "platform/kernel/account.h"
 #include "platform/spooler/spooler.h"
+#include "run_program.h"
 #include "sync_test_child.h"
 #include "temp_machine_root.h"
+
+extern char** environ;
 
 namespace {
 
@@ -356,6 +364,55 @@ TEST_F(JournalTest, PlaysInAnotherProcessOfTheSystemAccount) {
   EXPECT_FALSE(std::filesystem::exists(port_));
 }
 
+// The platform's print processor, the program the spooler side runs.
+TEST_F(JournalTest, ThePrintProcessorPlaysAJournalAndRefusesWhatItCannotPlay) {
+  std::vector<Step> steps = Document();
+  std::string direct = PlayDirectly(steps);
+  auto dc = Record(steps);
+  ASSERT_NE(dc, nullptr);
+  const std::string journal = journal_.string();
+  const std::string bad = (root_.path() / "bad.journal").string();
+  std::ofstream(bad) << "NVJL but not a journal";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, 1, "usage:"},
+      {{journal}, 1, "usage:"},
+      {{journal, "Fax", "more"}, 1, "usage:"},
+      {{"--commits", "x", journal, "Fax"}, 1, "usage:"},
+      {{bad, "Fax"}, 2, "error 13"},
+      {{journal, "Nowhere"}, 2, "was not printed on Nowhere"},
+      {{journal, "Fax"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.size() < 2 ? "few" : c.arguments[0] + " " + c.arguments[1]);
+    std::filesystem::remove(port_);
+    std::vector<std::string> argv{PRINT_PROCESSOR_PROGRAM};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    auto result = platform::testing::RunProgram(argv);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.errors;
+    EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+    if (c.exit_code == 0) {
+      EXPECT_EQ(WithoutJobIds(ReadFile(port_)), WithoutJobIds(direct));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(port_)) << "nothing is delivered";
+    }
+  }
+}
+
+TEST(PrintProcessor, LoadsNoDocumentLibraryOrToolkit) {
+  auto result = platform::testing::RunProgram({"ldd", PRINT_PROCESSOR_PROGRAM});
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(result.output.find("libplatform.so"), std::string::npos) << result.output;
+  for (const char* heavy : {"poppler", "fontconfig", "gtk", "curl"}) {
+    SCOPED_TRACE(heavy);
+    EXPECT_EQ(result.output.find(heavy), std::string::npos) << result.output;
+  }
+}
+
 TEST_F(JournalTest, EndsACancelledOrRefusedJobWithoutDeliveringIt) {
   struct Case {
     const char* what;
@@ -619,3 +676,163 @@ TEST_F(JournalTest, ReadsNoJournalThroughALink) {
 }
 
 }  // namespace
+
+// ---- Streaming journals ----
+
+// Each stretch's records are added to the file, then committed: at the
+// file's length, or at `commit_at` when it is set.
+struct Stretch {
+  std::vector<RawRecord> records;
+  std::optional<std::uint64_t> commit_at = std::nullopt;
+};
+
+void SendCommit(int socket, std::uint64_t length) {
+  std::vector<BYTE> bytes;
+  Put(bytes, length, 8);
+  ASSERT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), 8);
+}
+
+std::size_t Count(const std::string& log, const std::string& line) {
+  std::vector<std::string> lines = Lines(log);
+  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+TEST_F(JournalTest, PlaysAStreamingJournalAStretchAtATimeAndFailsAtTheFirstFault) {
+  std::vector<BYTE> devmode = MakeDevmode(kBothHooks);
+  RawRecord document{1, DocumentPayload(u"Doc", devmode)};
+  RawRecord page{2, {}};
+  RawRecord bitmap{3, BitmapPayload({})};
+  RawRecord bad_bitmap{3, BitmapPayload({}), 0, std::nullopt, true};
+  RawRecord end_page{4, {}};
+  RawRecord end{6, {}};
+  struct Case {
+    const char* what;
+    std::vector<Stretch> stretches;
+    bool delivered;
+    std::size_t pages_played;
+  };
+  const Case cases[] = {
+      {"whole, a page a stretch", {{{document}}, {{page, bitmap, end_page}}, {{page, end_page}}, {{end}}}, true, 2},
+      {"the document and a page at once", {{{document, page, bitmap, end_page}}, {{end}}}, true, 1},
+      // The first page plays before the journal is known to end at all.
+      {"the recording stopped after a page", {{{document}}, {{page, bitmap, end_page}}}, false, 1},
+      {"a bad record in the second page", {{{document}}, {{page, bitmap, end_page}}, {{page, bad_bitmap, end_page}},
+                                           {{end}}}, false, 1},
+      {"a commit inside a page", {{{document}}, {{page, bitmap}}, {{end_page}}, {{end}}}, false, 0},
+      {"a commit past the file", {{{document}}, {{page, end_page}, 1000}, {{end}}}, false, 0},
+      {"a commit that goes back", {{{document}}, {{page, end_page}}, {{}, 8}, {{end}}}, false, 1},
+      {"nothing committed", {}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(journal_);
+    std::filesystem::remove(port_);
+    driver_.Clear();
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    // The recorder's whole side is written first: the socket holds the
+    // commits until the player reads them.
+    std::vector<BYTE> file;
+    for (const Stretch& stretch : c.stretches) {
+      std::vector<BYTE> bytes = Build(stretch.records);
+      file.insert(file.end(), bytes.begin() + (file.empty() ? 0 : 8), bytes.end());
+      WriteFile(journal_, file);
+      SendCommit(ends[0], stretch.commit_at.value_or(file.size()));
+    }
+    ::close(ends[0]);
+    if (c.stretches.empty()) WriteFile(journal_, Build({document}));
+    DWORD job = 0;
+    SetLastError(0);
+    BOOL played = platform::gdi::PlayJournalStream(platform::FromPath(journal_), ends[1], u"Fax", &job);
+    ::close(ends[1]);
+    EXPECT_EQ(played != FALSE, c.delivered);
+    if (!c.delivered) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    }
+    EXPECT_EQ(std::filesystem::exists(port_), c.delivered);
+    EXPECT_EQ(Count(driver_.Log(), "StartPage"), c.pages_played) << driver_.Log();
+    EXPECT_EQ(job != 0, c.what != std::string("nothing committed")) << "the job starts with the document";
+  }
+}
+
+// The print processor started as the spooler side starts it, with the
+// player's end of the commits as its descriptor 3.
+class PrintProcessorChild {
+ public:
+  PrintProcessorChild(int commits, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{PRINT_PROCESSOR_PROGRAM, "--commits", "3"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, commits, 3);
+    started_ = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  int Wait() {
+    int status = 0;
+    if (!started_ || ::waitpid(pid_, &status, 0) != pid_) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool started() const { return started_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool started_ = false;
+};
+
+TEST_F(JournalTest, ThePrintProcessorPlaysAJournalWhileItIsRecorded) {
+  std::vector<Step> steps = Document();
+  std::string direct = PlayDirectly(steps);
+  for (bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "recorded to its end" : "abandoned after its first page");
+    std::filesystem::remove(journal_);
+    std::filesystem::remove(port_);
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    auto dc = JournalRecorder::Open(u"Fax", {});
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(dc->BeginDocument(platform::FromPath(journal_), u"Report.pdf", ends[0])) << GetLastError();
+    ::close(ends[0]);
+    PrintProcessorChild child(ends[1], {journal_.string(), "Fax"});
+    ::close(ends[1]);
+    ASSERT_TRUE(child.started());
+    for (const Step& step : steps) {
+      if (step.kind == Step::kReset) {
+        EXPECT_TRUE(dc->ResetDevice(step.devmode)) << GetLastError();
+        continue;
+      }
+      EXPECT_TRUE(dc->BeginPage());
+      for (const BitmapDraw& draw : step.draws) EXPECT_TRUE(dc->DrawBitmap(draw)) << GetLastError();
+      EXPECT_TRUE(dc->EndPage());
+      if (!finished) break;
+    }
+    if (finished) {
+      EXPECT_TRUE(dc->EndDocument()) << GetLastError();
+    } else {
+      dc->AbortDocument();
+      EXPECT_FALSE(std::filesystem::exists(journal_)) << "an abandoned journal goes";
+    }
+    EXPECT_EQ(child.Wait(), finished ? 0 : 2);
+    if (finished) {
+      EXPECT_EQ(WithoutJobIds(ReadFile(port_)), WithoutJobIds(direct));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(port_)) << "an abandoned job is not delivered";
+    }
+  }
+}
+
+TEST_F(JournalTest, AStreamingRecorderHearsThatItsPlayerHasGone) {
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  auto dc = JournalRecorder::Open(u"Fax", {});
+  ASSERT_NE(dc, nullptr);
+  ASSERT_TRUE(dc->BeginDocument(platform::FromPath(journal_), u"Report.pdf", ends[0]));
+  ::close(ends[0]);
+  ::close(ends[1]);
+  ASSERT_TRUE(dc->BeginPage());
+  EXPECT_FALSE(dc->EndPage()) << "the page's commit has no one to go to";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_DATA));
+}

@@ -73,6 +73,17 @@
 // The recorder writes to a new file beside the journal's path (made
 // exclusively, 0600, never through a link) and renames it into place at
 // EndDocument, so a journal at that path is always complete.
+//
+// A streaming journal is played while it is recorded, as the spooler plays
+// a job that is still spooling. The recorder makes it at its path and tells
+// the player over a stream socket ("commits") how much of the file is
+// committed, a u64 little-endian file length each time: after DOCUMENT,
+// after each END_PAGE and RESET, and after END. The player checks every
+// record of a committed stretch (which ends outside a page) before it plays
+// any of it, so no record of a page reaches the driver before the whole page
+// is known to be good; a bad record, a commit that goes back, past the file
+// or into a page, or the socket closing before END fails the job: it is
+// aborted, nothing after the fault is played and nothing is delivered.
 #pragma once
 
 #include <memory>
@@ -105,7 +116,11 @@ class JournalRecorder {
   // The device as the driver describes it (page size in ulHorzRes/ulVertRes).
   const GDIINFO& gdi_info() const;
 
-  BOOL BeginDocument(std::u16string_view journal_path, std::u16string_view document_name);
+  // With `commits` (a connected stream socket to the journal's player), the
+  // journal is played while it is recorded: it is made at `journal_path`
+  // itself, and the document, each page's end, each reset and the end are
+  // announced as they are written (see the streaming journal above).
+  BOOL BeginDocument(std::u16string_view journal_path, std::u16string_view document_name, int commits = -1);
   BOOL BeginPage();
   BOOL DrawBitmap(const BitmapDraw& draw);
   BOOL DrawText(const TextDraw& text);
@@ -138,8 +153,15 @@ BOOL CheckJournal(std::u16string_view journal_path);
 // otherwise.
 BOOL PlayJournal(std::u16string_view journal_path, std::u16string_view printer_name, DWORD* job_id = nullptr);
 
+// Plays a streaming journal as it is recorded (see above), `commits` being
+// the player's end of the socket; results as PlayJournal's, and
+// ERROR_INVALID_DATA too for a recording that stopped before its END.
+BOOL PlayJournalStream(std::u16string_view journal_path, int commits, std::u16string_view printer_name,
+                       DWORD* job_id = nullptr);
+
 // The spooler-side program's body: `arguments` are the journal's path and
-// the printer's name. It makes the process the local system account, plays
+// the printer's name, after "--commits" and a descriptor number for a
+// streaming journal. It makes the process the local system account, plays
 // the journal and answers 0 (delivered), 1 (wrong arguments) or 2 (failed;
 // the reason on standard error).
 int JournalPlaybackMain(std::span<const std::u16string> arguments);
