@@ -15,6 +15,11 @@ void DeviceTest::WriteFixture(std::string_view fixture) {
 }
 
 void DeviceTest::StartDevice(std::string_view fixture) {
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(fixture));
+  LoadPellamy(kCodec | kTrennic | kLog);
+}
+
+void DeviceTest::StartSimulator(std::string_view fixture) {
   ASSERT_TRUE(certificates_.ok()) << certificates_.error();
   root_.WriteMachineIni("ExtraCAFile=" + certificates_.ca_file().string() + "\n");
   WriteFixture(fixture);
@@ -28,7 +33,6 @@ void DeviceTest::StartDevice(std::string_view fixture) {
       << error;
   AddTcpPort(u"Device", u"127.0.0.1");
   AddQueue(kDeviceQueue, u"Device", kDeviceQueueGuid);
-  LoadPellamy(kCodec | kTrennic | kLog);
 }
 
 fs::path DeviceTest::Request(int number) const {

@@ -30,8 +30,10 @@ inline constexpr Transport kTransports[] = {{"HTTP", FALSE}, {"HTTPS", TRUE}};
 
 class DeviceTest : public PellamyTest {
  protected:
-  // Starts devsim on `fixture` and loads the library.
+  // Starts devsim on `fixture`, adds the queue and loads the library.
   void StartDevice(std::string_view fixture);
+  // The same without loading the library.
+  void StartSimulator(std::string_view fixture);
   // Replaces the fixture; the next request reads the new one.
   void WriteFixture(std::string_view fixture);
 
