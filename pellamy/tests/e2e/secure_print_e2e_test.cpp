@@ -120,6 +120,8 @@ class SecurePrintEndToEnd : public ::testing::Test {
     ASSERT_TRUE(installed.ok) << installed.error;
     drivers_ = root_.path() / "drivers";
     ASSERT_TRUE(fs::exists(drivers_ / "Pellamy.so"));
+    // The libraries that see the password log all along the road.
+    for (const char* log : {"Pellamy.log", "Trennic.log"}) std::ofstream(drivers_ / log).flush();
     ASSERT_TRUE(platform::AddStandardTcpIpPort(u"127.0.0.1_9", u"127.0.0.1", 9));
     std::string error;
     ASSERT_TRUE(driver_setup::AddFaxQueue(kQueue, u"127.0.0.1_9", error)) << error;
@@ -215,10 +217,13 @@ TEST_F(SecurePrintEndToEnd, TheBridgesReadTheLoginAndTheJobCarriesIt) {
   for (const char* folder : {"requests", "jobs"}) {
     for (const fs::path& file : FilesUnder(scratch_.path() / folder)) files.push_back(file);
   }
-  for (const fs::path& searched : {root_.path() / "registry.db", job / "job.pjl"}) {
+  for (const fs::path& searched :
+       {root_.path() / "registry.db", job / "job.pjl", drivers_ / "Pellamy.log", drivers_ / "Trennic.log"}) {
     EXPECT_NE(std::find(files.begin(), files.end(), searched), files.end()) << searched << " is searched";
   }
   EXPECT_EQ(FilesHolding(files, kPassword), std::vector<fs::path>{});
+  EXPECT_NE(FileBytes(drivers_ / "Pellamy.log").size(), 0u);
+  EXPECT_NE(FileBytes(drivers_ / "Trennic.log").size(), 0u);
 
   // Forgetting the user ends what the bridges give.
   EXPECT_TRUE(driver_common::DeleteAuthUser(kQueue));
