@@ -180,6 +180,8 @@ TEST_F(UserListDeviceTest, AnAnswerThatDoesNotHoldItsListGivesNone) {
     EXPECT_EQ(FromAddress(devsim_.http_port(), FALSE, count), nullptr);
     EXPECT_EQ(count, 77u);
   }
+  // Refused before anything was made of it, not by a failure on the way.
+  EXPECT_EQ(LogText().find(" Exception"), std::string::npos) << LogText();
 }
 
 TEST_F(UserListDeviceTest, AListLongerThanItsCountFillsCountRecords) {
