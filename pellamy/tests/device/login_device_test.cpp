@@ -167,7 +167,8 @@ TEST_F(LoginDeviceTest, ADeviceThatNeverAnswersEndsTheLoginAtItsTimeOut) {
   SetLastError(0);
   EXPECT_FALSE(Login(devsim_.http_port(), FALSE, Alice(), kPassword));
   EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
-  EXPECT_NE(TrennicLogText().find("SessionTimeout\r\n"), std::string::npos) << TrennicLogText();
+  // The device-command library closed the session with its time-out error.
+  EXPECT_NE(TrennicLogText().find("CloseSession (error=12002)\r\n"), std::string::npos) << TrennicLogText();
   EXPECT_NE(LogText().find("SetAuthenticationUserInfo XMLCMD_Authenticate() Error\r\n"), std::string::npos)
       << LogText();
   EXPECT_EQ(ValueNames(), u"");
