@@ -136,6 +136,7 @@ class State {
   std::unordered_map<DWORD, std::weak_ptr<MessageQueue>> queues;
   std::vector<std::pair<DWORD, DWORD>> attached_inputs;
   HWND foreground = nullptr;
+  POINT cursor{0, 0};  // the mouse pointer, screen coordinates
   DWORD foreground_lock_timeout_ms = 200000;
   UINT_PTR next_thread_timer = 1;
 

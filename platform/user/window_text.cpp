@@ -1,4 +1,5 @@
-// Window text: the calls that send WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH.
+// Window text: the calls that send WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH,
+// and the dialog item's text.
 #include <algorithm>
 
 #include "message_delivery.h"
@@ -41,4 +42,10 @@ extern "C" int WINAPI GetWindowTextLengthW(HWND hWnd) {
     return 0;
   }
   return static_cast<int>(*result);
+}
+
+extern "C" BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString) {
+  HWND item = GetDlgItem(hDlg, nIDDlgItem);
+  if (!item) return FALSE;
+  return SetWindowTextW(item, lpString);
 }

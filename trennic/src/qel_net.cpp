@@ -160,12 +160,15 @@ BOOL CQelNet::OpenSession(int port) {
   return opened;
 }
 
+void CQelNet::CloseRequest() {
+  if (m_pRequest == nullptr) return;
+  m_pRequest->Close();
+  delete m_pRequest;
+  m_pRequest = nullptr;
+}
+
 void CQelNet::CloseSession() {
-  if (m_pRequest != nullptr) {
-    m_pRequest->Close();
-    delete m_pRequest;
-    m_pRequest = nullptr;
-  }
+  CloseRequest();
   if (m_pConnection != nullptr) {
     m_pConnection->Close();
     delete m_pConnection;

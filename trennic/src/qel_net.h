@@ -53,7 +53,8 @@ class CQelNet : public CObject {
   void ResetDefaults();
 
   BOOL OpenSession(int port);
-  // `method` is kMethodGet or kMethodPost; the document may be null.
+  // `method` is kMethodGet; any other number is kMethodPost. The document
+  // may be null.
   BOOL SendRequest(int method, const char* url, CQelCmd* document);
   // Up to `size` answer bytes; `count` 0 once the answer is complete.
   BOOL ReadAnswer(BYTE* buffer, DWORD size, DWORD& count);
@@ -104,6 +105,9 @@ class CQelNet : public CObject {
   template <class Body>
   BOOL Run(int line, Body&& body);
   void Record(const CException* exception, int line);
+
+  // Closes and deletes the request, when there is one.
+  void CloseRequest();
 
   // SendRequest's steps.
   void OpenRequest(int method, const CStringA& url, DWORD body_bytes);

@@ -156,11 +156,18 @@ void CQelNet::ReadAnswerFields() {
   if (m_pRequest->QueryInfo(HTTP_QUERY_CONTENT_TYPE, value)) m_nContentType = trennic::ContentTypeForMime(value);
 }
 
-BOOL CQelNet::SendRequest(int method, const char* url, CQelCmd* document) {
+BOOL CQelNet::SendRequest(int requested_method, const char* url, CQelCmd* document) {
+  // Method 1 is GET and every other number POST, so that the verb, the body
+  // and the body's type never disagree.
+  const int method = requested_method == kMethodGet ? kMethodGet : kMethodPost;
   m_nStatus = 0;
   m_nContentType = 0;
   m_nContentLength = 0;
   m_dwLastError = 0;
+  // The request before this one on the same session is done with: it goes
+  // now, or its object and handle would stay until the session closes, and a
+  // request that fails before it is opened would read the old answer.
+  CloseRequest();
   // A session the watchdog or a cancel has closed keeps its reason for every
   // later step of the request.
   if (m_pSession != nullptr) KeepError(m_pSession->ClosedWith());

@@ -79,9 +79,12 @@ bool CQelNet::SessionTimedOut() {
 bool CQelNet::CloseSessionHandle(DWORD error, const char* log_line) {
   if (m_pSession == nullptr || !m_pSession->IsHandleOpen()) return false;
   // The error is kept before the handle closes, so that the failure the
-  // close causes on the caller's thread never comes first.
-  KeepError(error);
+  // close causes on the caller's thread never comes first. The session is
+  // marked first: a SendRequest that clears the last error meanwhile either
+  // sees the mark and keeps the error itself, or has cleared it before the
+  // error is kept here.
   m_pSession->MarkClosed(error);
+  KeepError(error);
   InternetCloseHandle(*m_pSession);
   trennic::LogFormat(true, "%s", log_line);
   return true;

@@ -209,6 +209,49 @@ TEST_F(ConnectionTest, TheLogTellsTheRequestButNeverTheSecretsOrTheHost) {
   }
 }
 
+TEST_F(ConnectionTest, RequestsOneAfterAnotherOnOneSessionEachGetTheirAnswer) {
+  // A caller of the step-by-step operations may send several requests before
+  // it closes the session: each request's object goes when the next opens.
+  ASSERT_TRUE(net_->OpenSession(http_port()));
+  struct Step {
+    const char* command;
+    const char* url;
+  };
+  constexpr Step kSteps[] = {{"GETMACHINESETTINGS", "/cgi-bin/GetMachineSettings.cgi"},
+                             {"GETUSERLIST", "/cgi-bin/GetUserList.cgi"}};
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.command);
+    Command(step.command);
+    ASSERT_TRUE(net_->SendRequest(CQelNet::kMethodPost, step.url, document_)) << net_->GetLastError();
+    EXPECT_EQ(net_->GetStatus(), 200);
+    ASSERT_TRUE(net_->ReceiveXml(document_)) << net_->GetLastError();
+    EXPECT_EQ(TextOf(kNetResult), "SUCCESS");
+  }
+  net_->CloseSession();
+  EXPECT_NE(Reading(2).find("command: GETUSERLIST\n"), std::string::npos) << Reading(2);
+}
+
+TEST_F(ConnectionTest, AnyMethodOtherThanGetIsAWholePost) {
+  // Method 1 is GET and every other number POST: the verb, the body and its
+  // type go together.
+  constexpr int kMethods[] = {CQelNet::kMethodPost, 2, -1};
+  int number = 0;
+  for (const int method : kMethods) {
+    SCOPED_TRACE(method);
+    Command("GETMACHINESETTINGS");
+    ASSERT_TRUE(net_->OpenSession(http_port()));
+    ASSERT_TRUE(net_->SendRequest(method, "/cgi-bin/GetMachineSettings.cgi", document_)) << net_->GetLastError();
+    EXPECT_TRUE(net_->ReceiveXml(document_)) << net_->GetLastError();
+    net_->CloseSession();
+    ++number;
+    const std::string raw = RecordedRequest(number);
+    EXPECT_TRUE(raw.starts_with("POST /cgi-bin/GetMachineSettings.cgi HTTP/1.0\r\n")) << raw;
+    EXPECT_EQ(HeaderValue(number, "Content-Type"), "application/xml");
+    EXPECT_NE(Reading(number).find("command: GETMACHINESETTINGS\n"), std::string::npos) << Reading(number);
+    EXPECT_EQ(TextOf(kNetResult), "SUCCESS");
+  }
+}
+
 TEST_F(ConnectionTest, ResetDefaultsForgetsTheSettings) {
   net_->SetCredentials(kDeviceUser, kDevicePassword);
   net_->SetUserAgent("Other");

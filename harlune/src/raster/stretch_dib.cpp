@@ -59,6 +59,15 @@ int StretchDIB(const StretchDestinationBitmap& destination, const StretchPlaceme
                std::span<const BYTE> source_bits, const StretchSourceHeader& header, ULONG rop,
                const StretchBrush* brush, const StretchOptions* options, RasterRect clip,
                std::span<const ULONG> palette) {
+  return StretchDIBOnPath(StretchRowPath::kChosen, destination, placement, zoom, xDst, yDst, cxDst, cyDst, xSrc, ySrc,
+                          cxSrc, cySrc, source_bits, header, rop, brush, options, clip, palette);
+}
+
+int StretchDIBOnPath(StretchRowPath path, const StretchDestinationBitmap& destination,
+                     const StretchPlacement& placement, const StretchZoom& zoom, LONG xDst, LONG yDst, LONG cxDst,
+                     LONG cyDst, LONG xSrc, LONG ySrc, LONG cxSrc, LONG cySrc, std::span<const BYTE> source_bits,
+                     const StretchSourceHeader& header, ULONG rop, const StretchBrush* brush,
+                     const StretchOptions* options, RasterRect clip, std::span<const ULONG> palette) {
   // Zoom: a page enlarged by a zoom it does not compute itself shows the
   // part of the source that fits; otherwise the destination scales.
   if (zoom.paint_caller && zoom.zoom != 1000) {
@@ -146,6 +155,7 @@ int StretchDIB(const StretchDestinationBitmap& destination, const StretchPlaceme
   }
 
   if (!StretchSetup(s)) return 0;
+  if (path == StretchRowPath::kChosen && StretchHasFastRows(s)) return StretchFastRows(s);
   const DriverPair& pair = kDrivers[static_cast<std::size_t>(*format)];
   return (s.horizontal_quotient > 0 ? pair.up : pair.down)(s);
 }

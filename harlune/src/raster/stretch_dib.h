@@ -35,4 +35,14 @@ int StretchDIB(const StretchDestinationBitmap& destination, const StretchPlaceme
                const StretchBrush* brush, const StretchOptions* options, RasterRect clip,
                std::span<const ULONG> palette);
 
+// The row paths StretchDIB may take: kChosen draws through the fast row
+// path wherever it applies, kGeneral always through the format's per-pixel
+// row driver. Both give the same pages; tests hold them to that.
+enum class StretchRowPath { kChosen, kGeneral };
+int StretchDIBOnPath(StretchRowPath path, const StretchDestinationBitmap& destination,
+                     const StretchPlacement& placement, const StretchZoom& zoom, LONG xDst, LONG yDst, LONG cxDst,
+                     LONG cyDst, LONG xSrc, LONG ySrc, LONG cxSrc, LONG cySrc, std::span<const BYTE> source_bits,
+                     const StretchSourceHeader& header, ULONG rop, const StretchBrush* brush,
+                     const StretchOptions* options, RasterRect clip, std::span<const ULONG> palette);
+
 }  // namespace harlune::raster

@@ -8,6 +8,7 @@
 // plot never lands in a byte that was already written.
 #include <type_traits>
 
+#include "raster/stretch_row_loop.h"
 #include "raster/stretch_state.h"
 
 namespace harlune::raster {
@@ -91,56 +92,23 @@ void DownPixels(StretchState& s) {
   }
 }
 
-// Moves the source on by `rows` rows; false when a run-length source ends.
-bool AdvanceSource(StretchState& s, LONG rows) {
-  if (s.rle == nullptr) {
-    s.source_row += std::int64_t{rows} * s.source_stride;
-    return true;
-  }
-  return s.rle->SkipLines(rows - 1, s.rle_line) && s.rle->NextLine(s.rle_line);
-}
-
-// The row loop every driver shares. Rows outside the clip end the loop
-// before they are drawn: the setup cut the start, this catches the end.
-template <void (*kPixels)(StretchState&)>
-LONG RunRows(StretchState& s) {
-  LONG consumed = 0;
-  for (;;) {
-    if (s.row_repeats_left > 0) {
-      if (s.y < s.clip.top || s.y >= s.clip.bottom) break;
-      --s.row_repeats_left;
-      StretchRowStart(s);
-      kPixels(s);
-      StretchEndRow(s);
-      StretchNextDestRow(s);
-      if (s.y < s.clip.top) break;
-    } else {
-      const LONG rows = StretchNextSourceRow(s);
-      consumed += rows;
-      if (consumed >= s.source_row_count) break;
-      if (!AdvanceSource(s, rows)) break;
-    }
-  }
-  return consumed;
-}
-
 }  // namespace
 
-LONG StretchUp1(StretchState& s) { return RunRows<UpPixels<OneBit>>(s); }
-LONG StretchUp4(StretchState& s) { return RunRows<UpPixels<FourBit>>(s); }
-LONG StretchUp4Rle(StretchState& s) { return RunRows<UpPixels<RunLength>>(s); }
-LONG StretchUp8(StretchState& s) { return RunRows<UpPixels<EightBit>>(s); }
-LONG StretchUp8Rle(StretchState& s) { return RunRows<UpPixels<RunLength>>(s); }
-LONG StretchUp16(StretchState& s) { return RunRows<UpPixels<Rgb555>>(s); }
-LONG StretchUp24(StretchState& s) { return RunRows<UpPixels<Bgr<3>>>(s); }
-LONG StretchUp32(StretchState& s) { return RunRows<UpPixels<Bgr<4>>>(s); }
-LONG StretchDown1(StretchState& s) { return RunRows<DownPixels<OneBit>>(s); }
-LONG StretchDown4(StretchState& s) { return RunRows<DownPixels<FourBit>>(s); }
-LONG StretchDown4Rle(StretchState& s) { return RunRows<DownPixels<RunLength>>(s); }
-LONG StretchDown8(StretchState& s) { return RunRows<DownPixels<EightBit>>(s); }
-LONG StretchDown8Rle(StretchState& s) { return RunRows<DownPixels<RunLength>>(s); }
-LONG StretchDown16(StretchState& s) { return RunRows<DownPixels<Rgb555>>(s); }
-LONG StretchDown24(StretchState& s) { return RunRows<DownPixels<Bgr<3>>>(s); }
-LONG StretchDown32(StretchState& s) { return RunRows<DownPixels<Bgr<4>>>(s); }
+LONG StretchUp1(StretchState& s) { return RunRows(s, UpPixels<OneBit>); }
+LONG StretchUp4(StretchState& s) { return RunRows(s, UpPixels<FourBit>); }
+LONG StretchUp4Rle(StretchState& s) { return RunRows(s, UpPixels<RunLength>); }
+LONG StretchUp8(StretchState& s) { return RunRows(s, UpPixels<EightBit>); }
+LONG StretchUp8Rle(StretchState& s) { return RunRows(s, UpPixels<RunLength>); }
+LONG StretchUp16(StretchState& s) { return RunRows(s, UpPixels<Rgb555>); }
+LONG StretchUp24(StretchState& s) { return RunRows(s, UpPixels<Bgr<3>>); }
+LONG StretchUp32(StretchState& s) { return RunRows(s, UpPixels<Bgr<4>>); }
+LONG StretchDown1(StretchState& s) { return RunRows(s, DownPixels<OneBit>); }
+LONG StretchDown4(StretchState& s) { return RunRows(s, DownPixels<FourBit>); }
+LONG StretchDown4Rle(StretchState& s) { return RunRows(s, DownPixels<RunLength>); }
+LONG StretchDown8(StretchState& s) { return RunRows(s, DownPixels<EightBit>); }
+LONG StretchDown8Rle(StretchState& s) { return RunRows(s, DownPixels<RunLength>); }
+LONG StretchDown16(StretchState& s) { return RunRows(s, DownPixels<Rgb555>); }
+LONG StretchDown24(StretchState& s) { return RunRows(s, DownPixels<Bgr<3>>); }
+LONG StretchDown32(StretchState& s) { return RunRows(s, DownPixels<Bgr<4>>); }
 
 }  // namespace harlune::raster

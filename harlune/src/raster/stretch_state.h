@@ -94,6 +94,12 @@ ULONG PaletteEntryOf(const StretchState& s, ULONG index);
 // sources), 0xFF outside the row or the source.
 BYTE SourceByteAt(const StretchState& s, std::int64_t offset);
 
+// The fast row path (stretch_fast_rows.cpp): for the states it draws (the
+// uncompressed 8-, 24- and 32-bit sources) StretchFastRows gives, bit for
+// bit, the page and the result the format's row driver gives.
+bool StretchHasFastRows(const StretchState& s);
+LONG StretchFastRows(StretchState& s);
+
 // Row drivers: each returns the number of source rows consumed.
 using StretchRowDriver = LONG (*)(StretchState& s);
 LONG StretchUp1(StretchState& s);

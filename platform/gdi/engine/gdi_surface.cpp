@@ -99,6 +99,22 @@ std::optional<EngineBitmap> EngineBitmap::Create(const Bitmap& image) {
   return bitmap;
 }
 
+std::optional<EngineBitmap> EngineBitmap::View(const Bitmap& image) {
+  if (!image.IsValid()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return std::nullopt;
+  }
+  EngineBitmap bitmap;
+  // NB: the engine's SURFOBJ has no read-only bits; the callers hand this
+  // surface only as a source.
+  bitmap.handle_ = EngCreateBitmap({image.width, image.height}, static_cast<LONG>(image.row_bytes()), image.format,
+                                   BMF_TOPDOWN, const_cast<BYTE*>(image.bits.data()));
+  if (!bitmap.handle_) return std::nullopt;
+  bitmap.surface_ = EngLockSurface(reinterpret_cast<HSURF>(bitmap.handle_));
+  if (!bitmap.surface_) return std::nullopt;
+  return bitmap;
+}
+
 EngineBitmap::EngineBitmap(EngineBitmap&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), surface_(std::exchange(other.surface_, nullptr)) {}
 

@@ -73,14 +73,27 @@ BOOL DriverHost::Impl::PlayDraw(const BitmapDraw& draw, POINTL band_origin, std:
   RECTL visible = internal::Intersect(target, bounds);
   if (internal::IsEmpty(visible)) return TRUE;
 
-  // The source of exactly the visible part: scaled when sizes differ.
+  // Who draws: the driver when the surface hooks the call, else the engine.
+  auto surface = internal::FindSurface(device.hsurf);
+  FLONG hooks = surface ? surface->hooks : 0;
+  bool copy = draw.rop3 == 0xCC && draw.brush.kind == Fill::Kind::kNone;
+  auto copy_bits = (hooks & HOOK_COPYBITS) ? Find<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
+  auto bit_blt = (hooks & HOOK_BITBLT) ? Find<PFN_DrvBitBlt>(INDEX_DrvBitBlt) : nullptr;
+  auto stretch_blt = (hooks & HOOK_STRETCHBLT) ? Find<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt) : nullptr;
+
+  // The source of exactly the visible part. A copy whose sizes differ goes
+  // unscaled to a driver that hooks stretching, which scales it itself;
+  // otherwise the host scales it here. Mirrored draws keep the host's own
+  // scaling, as a driver's scaler need not mirror columns.
   LONG width = target.right - target.left, height = target.bottom - target.top;
+  bool same_size = width == draw.source.width && height == draw.source.height && !mirror_x && !mirror_y;
+  bool by_stretch = !same_size && copy && stretch_blt && !mirror_x && !mirror_y;
   std::optional<EngineBitmap> source;
   POINTL source_point{visible.left - target.left, visible.top - target.top};
-  if (width == draw.source.width && height == draw.source.height && !mirror_x && !mirror_y) {
-    source = EngineBitmap::Create(draw.source);
+  if (same_size || by_stretch) {
+    source = EngineBitmap::View(draw.source);
   } else {
-    auto original = EngineBitmap::Create(draw.source);
+    auto original = EngineBitmap::View(draw.source);
     if (!original) return FALSE;
     auto view = internal::PixelView::Of(original->surface());
     Bitmap scaled = internal::ScaleNearest(*view, {0, 0, draw.source.width, draw.source.height}, target, mirror_x,
@@ -90,13 +103,7 @@ BOOL DriverHost::Impl::PlayDraw(const BitmapDraw& draw, POINTL band_origin, std:
   }
   if (!source) return FALSE;
 
-  // Who draws: the driver when the surface hooks the call, else the engine.
-  auto surface = internal::FindSurface(device.hsurf);
-  FLONG hooks = surface ? surface->hooks : 0;
-  bool copy = draw.rop3 == 0xCC && draw.brush.kind == Fill::Kind::kNone;
-  auto copy_bits = (hooks & HOOK_COPYBITS) ? Find<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
-  auto bit_blt = (hooks & HOOK_BITBLT) ? Find<PFN_DrvBitBlt>(INDEX_DrvBitBlt) : nullptr;
-  bool by_driver = (copy && copy_bits) || bit_blt;
+  bool by_driver = (copy && copy_bits) || bit_blt || by_stretch;
   Palette target_palette = by_driver ? device.palette : EnginePalette(device.surface->iBitmapFormat, device.palette);
 
   ColorTranslation xlate(PaletteOfImage(draw.source), target_palette);
@@ -111,20 +118,31 @@ BOOL DriverHost::Impl::PlayDraw(const BitmapDraw& draw, POINTL band_origin, std:
   }
   // The brush pattern stays put on the page while the bands move.
   POINTL brush_origin{-band_origin.x, -band_origin.y};
-  ClipRegion clip = ClipRegion::Trivial(visible);
   ROP4 rop4 = ULONG{draw.rop3} * 0x101;
   BRUSHOBJ* brush_object = brush ? brush->get() : nullptr;
 
   SetLastError(ERROR_SUCCESS);
   BOOL drawn;
-  if (copy && copy_bits) {
-    drawn = copy_bits(device.surface, source->surface(), clip.get(), xlate.get(), &visible, &source_point);
-  } else if (bit_blt) {
-    drawn = bit_blt(device.surface, source->surface(), nullptr, clip.get(), xlate.get(), &visible, &source_point,
-                    nullptr, brush_object, &brush_origin, rop4);
+  if (by_stretch) {
+    // The whole source onto the whole rectangle, cut to what the surface
+    // shows: a rectangle clip where the rectangle reaches past it.
+    RECTL whole_source{0, 0, draw.source.width, draw.source.height};
+    bool cut = visible.left != target.left || visible.top != target.top || visible.right != target.right ||
+               visible.bottom != target.bottom;
+    ClipRegion clip = cut ? ClipRegion(std::span<const RECTL>(&visible, 1)) : ClipRegion::Trivial(visible);
+    drawn = stretch_blt(device.surface, source->surface(), nullptr, clip.get(), xlate.get(), nullptr, nullptr, &target,
+                        &whole_source, nullptr, COLORONCOLOR);
   } else {
-    drawn = EngBitBlt(device.surface, source->surface(), nullptr, clip.get(), xlate.get(), &visible, &source_point,
+    ClipRegion clip = ClipRegion::Trivial(visible);
+    if (copy && copy_bits) {
+      drawn = copy_bits(device.surface, source->surface(), clip.get(), xlate.get(), &visible, &source_point);
+    } else if (bit_blt) {
+      drawn = bit_blt(device.surface, source->surface(), nullptr, clip.get(), xlate.get(), &visible, &source_point,
                       nullptr, brush_object, &brush_origin, rop4);
+    } else {
+      drawn = EngBitBlt(device.surface, source->surface(), nullptr, clip.get(), xlate.get(), &visible, &source_point,
+                        nullptr, brush_object, &brush_origin, rop4);
+    }
   }
   if (!drawn && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
   return drawn;

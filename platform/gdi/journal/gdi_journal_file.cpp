@@ -107,26 +107,54 @@ BOOL JournalFileWriter::Flush() {
 }
 
 BOOL JournalFileWriter::Append(const JournalRecord& record) {
+  if (record.type == RecordType::kBitmap) return AppendBitmap(record.draw);
+  auto payload = EncodePayload(record);
+  if (!payload) return Refuse();
+  return AppendPieces(record.type, PayloadPieces{std::move(*payload), {}, {}});
+}
+
+BOOL JournalFileWriter::AppendBitmap(const BitmapDraw& draw) {
+  auto pieces = EncodeBitmapPieces(draw);
+  if (!pieces) return Refuse();
+  return AppendPieces(RecordType::kBitmap, *pieces);
+}
+
+BOOL JournalFileWriter::Refuse() {
+  SetLastError(fd_ && !failed_ ? ERROR_INVALID_PARAMETER : ERROR_INVALID_FUNCTION);
+  return FALSE;
+}
+
+BOOL JournalFileWriter::AppendPieces(RecordType type, const PayloadPieces& payload) {
   if (!fd_ || failed_) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return FALSE;
   }
-  auto payload = EncodePayload(record);
-  if (!payload) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
   ByteWriter head;
-  head.U16(static_cast<std::uint16_t>(record.type));
+  head.U16(static_cast<std::uint16_t>(type));
   head.U16(0);
-  head.U32(static_cast<std::uint32_t>(payload->size()));
+  head.U32(static_cast<std::uint32_t>(payload.size()));
   DWORD crc = Crc32(head.bytes());
-  crc = Crc32(*payload, crc);
+  crc = Crc32(payload.head, crc);
+  crc = Crc32(payload.bits, crc);
+  crc = Crc32(payload.tail, crc);
   ByteWriter tail;
   tail.U32(crc);
-  buffer_.insert(buffer_.end(), head.bytes().begin(), head.bytes().end());
-  buffer_.insert(buffer_.end(), payload->begin(), payload->end());
-  buffer_.insert(buffer_.end(), tail.bytes().begin(), tail.bytes().end());
+  auto gather = [&](std::span<const BYTE> bytes) { buffer_.insert(buffer_.end(), bytes.begin(), bytes.end()); };
+  gather(head.bytes());
+  gather(payload.head);
+  // Large bits go to the file from where they are rather than through the
+  // buffer: a copy of a page costs more than a write of its own.
+  if (payload.bits.size() >= kWriteChunk) {
+    if (!Flush()) return FALSE;
+    if (!WriteAll(fd_.get(), payload.bits.data(), payload.bits.size())) {
+      failed_ = true;
+      return platform::internal::SetLastErrorFromErrno();
+    }
+  } else {
+    gather(payload.bits);
+  }
+  gather(payload.tail);
+  gather(tail.bytes());
   return buffer_.size() >= kWriteChunk ? Flush() : TRUE;
 }
 
@@ -136,7 +164,9 @@ BOOL JournalFileWriter::Commit() {
     return FALSE;
   }
   if (!Flush()) return FALSE;
-  if (::fsync(fd_.get()) != 0) return platform::internal::SetLastErrorFromErrno();
+  // No sync: the journal is private and lives only until its job has
+  // played; the rename alone makes it appear whole to the spooler side,
+  // and a crash loses the job either way.
   fd_.Reset();
   if (::rename(partial_.c_str(), final_.c_str()) != 0) {
     int error = errno;
@@ -147,7 +177,7 @@ BOOL JournalFileWriter::Commit() {
   return TRUE;
 }
 
-BOOL ReadJournal(std::u16string_view path, const std::function<BOOL(const JournalRecord&)>& visit) {
+BOOL ReadJournal(std::u16string_view path, const std::function<BOOL(JournalRecord&)>& visit) {
   std::filesystem::path file = ToPath(path);
   // The spooler side reads a file the user's side wrote: never through a link.
   int raw = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -174,7 +204,10 @@ BOOL ReadJournal(std::u16string_view path, const std::function<BOOL(const Journa
 
   JournalGrammar grammar;
   std::uint64_t offset = sizeof header;
+  // One buffer for the record's bytes and one for a page's bits, used again
+  // for every record.
   std::vector<BYTE> record;
+  std::vector<BYTE> spare_bits;
   while (offset < size) {
     std::uint64_t left = size - offset;
     BYTE frame[kRecordHeaderBytes];
@@ -194,9 +227,12 @@ BOOL ReadJournal(std::u16string_view path, const std::function<BOOL(const Journa
     std::span<const BYTE> covered(record.data(), kRecordHeaderBytes + length);
     ByteReader trailer(record.data() + covered.size(), kRecordTrailerBytes);
     if (trailer.U32() != Crc32(covered)) return Invalid();
-    auto decoded = DecodePayload(type, covered.subspan(kRecordHeaderBytes));
+    const bool bitmap = type == static_cast<WORD>(RecordType::kBitmap);
+    auto decoded = DecodePayload(type, covered.subspan(kRecordHeaderBytes),
+                                 bitmap ? std::move(spare_bits) : std::vector<BYTE>());
     if (!decoded || !grammar.Accept(decoded->type)) return Invalid();
     if (!visit(*decoded)) return FALSE;
+    if (bitmap) spare_bits = std::move(decoded->draw.source.bits);
     offset += record.size();
   }
   return grammar.complete() ? TRUE : Invalid();

@@ -25,13 +25,17 @@ class JournalFileWriter {
   // FALSE with ERROR_INVALID_PARAMETER for a record beyond the format's
   // limits, or the write's error.
   BOOL Append(const JournalRecord& record);
-  // Writes what is buffered, syncs, and renames the file to the journal's path.
+  // Append of a BITMAP record straight from the draw, its bits not copied.
+  BOOL AppendBitmap(const BitmapDraw& draw);
+  // Writes what is buffered and renames the file to the journal's path.
   BOOL Commit();
   void Discard();
 
  private:
   JournalFileWriter() = default;
   BOOL Flush();
+  BOOL Refuse();
+  BOOL AppendPieces(RecordType type, const PayloadPieces& payload);
 
   platform::internal::UniqueFd fd_;
   std::filesystem::path partial_;
@@ -41,9 +45,9 @@ class JournalFileWriter {
 };
 
 // Reads a whole journal, checking each record and the grammar, and hands
-// each record to `visit` (which may stop the reading by answering FALSE;
+// each record to `visit` (its own decoded copy, which it may change) (which may stop the reading by answering FALSE;
 // its last error then stands). FALSE with ERROR_INVALID_DATA for a journal
 // that is not well-formed, or the error of opening or reading it.
-BOOL ReadJournal(std::u16string_view path, const std::function<BOOL(const JournalRecord&)>& visit);
+BOOL ReadJournal(std::u16string_view path, const std::function<BOOL(JournalRecord&)>& visit);
 
 }  // namespace platform::gdi::internal

@@ -1,26 +1,16 @@
 // The print journal's record payloads and grammar.
 #include "gdi_journal_format.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
+
+#include <libdeflate.h>
 
 #include "gdi_pixels.h"
 #include "platform/base/record.h"
 
 namespace platform::gdi::internal {
 namespace {
-
-constexpr std::array<DWORD, 256> MakeCrcTable() {
-  std::array<DWORD, 256> table{};
-  for (DWORD i = 0; i < 256; ++i) {
-    DWORD c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-    table[i] = c;
-  }
-  return table;
-}
-constexpr std::array<DWORD, 256> kCrcTable = MakeCrcTable();
 
 void PutImage(ByteWriter& out, const Bitmap& image) {
   out.U32(image.format);
@@ -37,9 +27,12 @@ void PutDevmode(ByteWriter& out, const std::vector<BYTE>& devmode) {
   out.Bytes(devmode.data(), devmode.size());
 }
 
-// An image, read with every count checked before it is used.
-std::optional<Bitmap> GetImage(ByteReader& in) {
+// An image, read with every count checked before it is used; its bits are
+// built in the storage of `spare`.
+std::optional<Bitmap> GetImage(ByteReader& in, std::vector<BYTE> spare = {}) {
   Bitmap image;
+  image.bits = std::move(spare);
+  image.bits.clear();
   image.format = in.U32();
   image.width = in.I32();
   image.height = in.I32();
@@ -238,9 +231,10 @@ bool PageSizeIsValid(SIZEL size) { return size.cx >= 1 && size.cy >= 1 && size.c
 }  // namespace
 
 DWORD Crc32(std::span<const BYTE> bytes, DWORD crc) {
-  crc = ~crc;
-  for (BYTE b : bytes) crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  // libdeflate's CRC-32 is the same function (same polynomial, same pre-
+  // and post-inversion), many bytes a step instead of one.
+  if (bytes.empty()) return crc;
+  return static_cast<DWORD>(libdeflate_crc32(crc, bytes.data(), bytes.size()));
 }
 
 bool DevmodeIsWhole(std::span<const BYTE> devmode) {
@@ -250,6 +244,32 @@ bool DevmodeIsWhole(std::span<const BYTE> devmode) {
   std::memcpy(&size, devmode.data() + offsetof(DEVMODEW, dmSize), sizeof size);
   std::memcpy(&extra, devmode.data() + offsetof(DEVMODEW, dmDriverExtra), sizeof extra);
   return size >= offsetof(DEVMODEW, dmFields) && std::size_t{size} + extra == devmode.size();
+}
+
+std::optional<PayloadPieces> EncodeBitmapPieces(const BitmapDraw& draw) {
+  if (!draw.IsValid()) return std::nullopt;
+  ByteWriter out;
+  out.I32(draw.destination.left);
+  out.I32(draw.destination.top);
+  out.I32(draw.destination.right);
+  out.I32(draw.destination.bottom);
+  out.U8(draw.rop3);
+  out.U8(static_cast<std::uint8_t>(draw.brush.kind));
+  out.U16(0);
+  if (draw.brush.kind == Fill::Kind::kSolid) out.U32(draw.brush.color);
+  // The source image as PutImage lays it out, its bits left where they are.
+  const Bitmap& image = draw.source;
+  out.U32(image.format);
+  out.I32(image.width);
+  out.I32(image.height);
+  out.U32(static_cast<std::uint32_t>(image.palette.size()));
+  for (COLORREF colour : image.palette) out.U32(colour);
+  out.U32(static_cast<std::uint32_t>(image.bits.size()));
+  ByteWriter tail;
+  if (draw.brush.kind == Fill::Kind::kPattern) PutImage(tail, draw.brush.pattern);
+  PayloadPieces pieces{out.Take(), image.bits, tail.Take()};
+  if (!out.ok() || !tail.ok() || pieces.size() > kMaxRecordBytes) return std::nullopt;
+  return pieces;
 }
 
 std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record) {
@@ -269,19 +289,12 @@ std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record) {
       PutDevmode(out, record.devmode);
       break;
     case RecordType::kBitmap: {
-      const BitmapDraw& draw = record.draw;
-      if (!draw.IsValid()) return std::nullopt;
-      out.I32(draw.destination.left);
-      out.I32(draw.destination.top);
-      out.I32(draw.destination.right);
-      out.I32(draw.destination.bottom);
-      out.U8(draw.rop3);
-      out.U8(static_cast<std::uint8_t>(draw.brush.kind));
-      out.U16(0);
-      if (draw.brush.kind == Fill::Kind::kSolid) out.U32(draw.brush.color);
-      PutImage(out, draw.source);
-      if (draw.brush.kind == Fill::Kind::kPattern) PutImage(out, draw.brush.pattern);
-      break;
+      auto pieces = EncodeBitmapPieces(record.draw);
+      if (!pieces) return std::nullopt;
+      std::vector<BYTE> whole = std::move(pieces->head);
+      whole.insert(whole.end(), pieces->bits.begin(), pieces->bits.end());
+      whole.insert(whole.end(), pieces->tail.begin(), pieces->tail.end());
+      return whole;
     }
     case RecordType::kText:
       if (!record.text.IsValid()) return std::nullopt;
@@ -305,7 +318,7 @@ std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record) {
   return out.Take();
 }
 
-std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload) {
+std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload, std::vector<BYTE> spare_bits) {
   if (type < static_cast<WORD>(RecordType::kDocument) || type > static_cast<WORD>(RecordType::kPath)) {
     return std::nullopt;
   }
@@ -344,7 +357,7 @@ std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payl
       if (!in.ok() || kind > 2 || reserved != 0) return std::nullopt;
       draw.brush.kind = static_cast<Fill::Kind>(kind);
       if (draw.brush.kind == Fill::Kind::kSolid) draw.brush.color = in.U32();
-      auto source = GetImage(in);
+      auto source = GetImage(in, std::move(spare_bits));
       if (!source) return std::nullopt;
       draw.source = std::move(*source);
       if (draw.brush.kind == Fill::Kind::kPattern) {

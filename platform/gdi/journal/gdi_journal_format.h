@@ -50,11 +50,26 @@ DWORD Crc32(std::span<const BYTE> bytes, DWORD crc = 0);
 // True when `devmode` is empty or holds exactly dmSize + dmDriverExtra bytes.
 bool DevmodeIsWhole(std::span<const BYTE> devmode);
 
+// A BITMAP payload in three pieces: the fields before the source's bits,
+// the bits themselves (the draw's own, not copied: a page's bitmap is the
+// largest thing a journal holds) and the fields after them.
+struct PayloadPieces {
+  std::vector<BYTE> head;
+  std::span<const BYTE> bits;
+  std::vector<BYTE> tail;
+  std::size_t size() const { return head.size() + bits.size() + tail.size(); }
+};
+// nullopt for a draw that is not valid or beyond the record limit.
+std::optional<PayloadPieces> EncodeBitmapPieces(const BitmapDraw& draw);
+
 // The record's payload; nullopt when a field is beyond its limit.
 std::optional<std::vector<BYTE>> EncodePayload(const JournalRecord& record);
 // The record a payload holds; nullopt for any field that is out of range or
-// inconsistent, and for bytes left over.
-std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload);
+// inconsistent, and for bytes left over. A BITMAP's source bits are built in
+// the storage of `spare_bits`, so that a reader reuses one page's memory for
+// the next rather than taking fresh pages for each.
+std::optional<JournalRecord> DecodePayload(WORD type, std::span<const BYTE> payload,
+                                           std::vector<BYTE> spare_bits = {});
 
 // Where a journal's records stand against its grammar:
 //   DOCUMENT (RESET | PAGE (BITMAP | TEXT | PATH)* END_PAGE)* END

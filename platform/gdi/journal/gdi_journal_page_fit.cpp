@@ -30,14 +30,18 @@ PageFit::PageFit(SIZEL recorded, SIZEL playing)
 LONG PageFit::MapX(LONG x) const { return Scale(x, playing_.cx, recorded_.cx); }
 LONG PageFit::MapY(LONG y) const { return Scale(y, playing_.cy, recorded_.cy); }
 
+std::optional<RECTL> PageFit::FitDestination(const RECTL& destination) const {
+  if (identity_) return destination;
+  RECTL fitted{MapX(destination.left), MapY(destination.top), MapX(destination.right), MapY(destination.bottom)};
+  if (fitted.left == fitted.right || fitted.top == fitted.bottom) return std::nullopt;
+  return fitted;
+}
+
 std::optional<BitmapDraw> PageFit::Fit(const BitmapDraw& draw) const {
-  if (identity_) return draw;
+  auto destination = FitDestination(draw.destination);
+  if (!destination) return std::nullopt;
   BitmapDraw fitted = draw;
-  fitted.destination = {MapX(draw.destination.left), MapY(draw.destination.top), MapX(draw.destination.right),
-                        MapY(draw.destination.bottom)};
-  if (fitted.destination.left == fitted.destination.right || fitted.destination.top == fitted.destination.bottom) {
-    return std::nullopt;
-  }
+  fitted.destination = *destination;
   return fitted;
 }
 

@@ -29,6 +29,9 @@ class PageFit {
   // pixel), a geometric line's width the mean of both; cosmetic lines,
   // colours and brush patterns stay as they are.
   std::optional<BitmapDraw> Fit(const BitmapDraw& draw) const;
+  // A bitmap's rectangle alone mapped as Fit maps it, so that a player can
+  // move its own draw without copying the bitmap.
+  std::optional<RECTL> FitDestination(const RECTL& destination) const;
   TextDraw Fit(const TextDraw& text) const;
   PathDraw Fit(const PathDraw& path) const;
 

@@ -46,7 +46,7 @@ class JobPlay {
     return TRUE;
   }
 
-  BOOL Play(const JournalRecord& record) {
+  BOOL Play(JournalRecord& record) {
     switch (record.type) {
       case RecordType::kDocument: return TRUE;  // started already
       case RecordType::kPage: {
@@ -59,8 +59,10 @@ class JobPlay {
         return host_->StartPage();
       }
       case RecordType::kBitmap: {
-        auto draw = fit_.Fit(record.draw);
-        return draw ? host_->Draw(*draw) : TRUE;
+        auto destination = fit_.FitDestination(record.draw.destination);
+        if (!destination) return TRUE;
+        record.draw.destination = *destination;
+        return host_->Draw(record.draw);
       }
       case RecordType::kText: return host_->DrawText(fit_.Fit(record.text));
       case RecordType::kPath: return host_->DrawPath(fit_.Fit(record.path));
@@ -154,7 +156,7 @@ BOOL PlayJournal(std::u16string_view journal_path, std::u16string_view printer_n
     // The file is read again as it is played; should it have changed since
     // the check, every record is checked again and the job fails at the
     // first bad one.
-    if (!internal::ReadJournal(journal_path, [&](const JournalRecord& record) { return play.Play(record); })) {
+    if (!internal::ReadJournal(journal_path, [&](JournalRecord& record) { return play.Play(record); })) {
       play.Abandon();
       return FALSE;
     }

@@ -91,10 +91,7 @@ BOOL JournalRecorder::DrawBitmap(const BitmapDraw& draw) {
   if (!impl_->in_page) return Fail(ERROR_INVALID_FUNCTION);
   if (!draw.IsValid()) return Fail(ERROR_INVALID_PARAMETER);
   return platform::internal::GuardExport<BOOL>(FALSE, [&]() -> BOOL {
-    internal::JournalRecord record;
-    record.type = internal::RecordType::kBitmap;
-    record.draw = draw;
-    return impl_->journal->Append(record);
+    return impl_->journal->AppendBitmap(draw);
   });
 }
 

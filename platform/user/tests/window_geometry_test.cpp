@@ -187,6 +187,33 @@ TEST(SystemMetrics, TheViewsDisplayDecidesTheScreenSizes) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
 }
 
+TEST(CursorPosition, StartsAtTheOriginAndStaysOnTheScreen) {
+  POINT at{-5, -5};
+  ASSERT_TRUE(GetCursorPos(&at));
+  EXPECT_EQ(at.x, 0);
+  EXPECT_EQ(at.y, 0);
+  struct Move {
+    int x, y;
+    LONG seen_x, seen_y;
+  };
+  constexpr Move kMoves[] = {
+      {100, 200, 100, 200},
+      {1919, 1079, 1919, 1079},
+      {1920, 1080, 1919, 1079},
+      {-3, 5000, 0, 1079},
+  };
+  for (const Move& move : kMoves) {
+    SCOPED_TRACE(move.x);
+    ASSERT_TRUE(SetCursorPos(move.x, move.y));
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, move.seen_x);
+    EXPECT_EQ(at.y, move.seen_y);
+  }
+  SetLastError(0);
+  EXPECT_FALSE(GetCursorPos(nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 TEST(SystemMetrics, ForegroundLockTimeoutIsKeptAndReadBack) {
   DWORD timeout = 0;
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0));

@@ -41,6 +41,19 @@ TEST(WindowText, SetGetAndTruncate) {
   EXPECT_FALSE(SetWindowTextW(window, u"x"));
 }
 
+TEST(WindowText, ADialogItemIsFoundByItsId) {
+  HWND dialog = MakeWindow("dialog", WS_POPUP);
+  HWND item = MakeWindow("item", WS_CHILD, dialog, 1601);
+  EXPECT_TRUE(SetDlgItemTextW(dialog, 1601, u"Mode"));
+  char16_t buffer[16] = {};
+  GetWindowTextW(item, buffer, 16);
+  EXPECT_EQ(std::u16string(buffer), u"Mode");
+  SetLastError(0);
+  EXPECT_FALSE(SetDlgItemTextW(dialog, 1602, u"Simple Mode"));
+  EXPECT_EQ(GetLastError(), ERROR_CONTROL_ID_NOT_FOUND);
+  DestroyWindow(dialog);
+}
+
 TEST(EnableWindow, MessagesAndTheFocus) {
   HWND dialog = MakeWindow("dialog", WS_POPUP | WS_VISIBLE);
   HWND edit = MakeWindow("edit", WS_CHILD | WS_VISIBLE, dialog, 2100);

@@ -7,7 +7,7 @@
 //   devsim --out DIR [--port N] [--once] [--ready-file F]
 //          [--max-job-bytes N] [--idle-timeout-ms N]
 //          [--http-port N] [--https-port N --tls-cert F --tls-key F]
-//          [--fixture F] [--requests DIR]
+//          [--fixture F] [--requests DIR] [--snmp-port N]
 //
 //   --out DIR            the folder jobs are stored in (made when missing)
 //   --port N             the job port, 9100 by default; 0 lets the system choose
@@ -22,9 +22,11 @@
 //   --tls-key F
 //   --fixture F          what the device knows and how it answers (fixture.h)
 //   --requests DIR       keep every web request there (request_store.h)
+//   --snmp-port N        the SNMP agent on UDP (0: the system chooses): the
+//                        system group, sysDescr from the fixture (snmp_agent.h)
 //
 // Standard output: "devsim: job port listening on 127.0.0.1:PORT" once
-// listening (and a line for each web service), then a line per job:
+// listening (and a line for each web service and the SNMP agent), then a line per job:
 // "devsim: job-0001: ok" or its first fault, and one per web request.
 // SIGTERM and SIGINT end it: a job being received is stored with the fault
 // that the simulator stopped.
@@ -43,6 +45,7 @@
 #include "options.h"
 #include "ready_file.h"
 #include "server.h"
+#include "snmp_responder.h"
 #include "stop_signal.h"
 #include "tcp_listener.h"
 #include "web_server.h"
@@ -85,6 +88,13 @@ int Run(std::span<const char* const> args) {
                                             std::make_unique<JobPort>(*store, limits, stdout, on_stored), error);
   if (!job_port) return Fail(error);
   server.Add(std::move(job_port));
+  std::optional<std::uint16_t> snmp_port;
+  if (options->snmp_port) {
+    auto snmp = SnmpResponder::Open(*options->snmp_port, options->fixture, stdout, error);
+    if (!snmp) return Fail(error);
+    snmp_port = snmp->port();
+    server.Add(std::move(snmp));
+  }
 
   // The web side runs on threads of its own, started after the stop
   // signals are blocked so that none of them takes a signal.
@@ -111,7 +121,7 @@ int Run(std::span<const char* const> args) {
   std::fflush(stdout);
   if (options->ready_file &&
       !WriteReadyFile(*options->ready_file, server.listeners().front()->port(), web ? web->http_port() : std::nullopt,
-                      web ? web->https_port() : std::nullopt, error)) {
+                      web ? web->https_port() : std::nullopt, snmp_port, error)) {
     return Fail(error);
   }
 

@@ -160,7 +160,9 @@ std::optional<KeyTable> BeginSection(std::string_view section, Fixture& fixture,
                        }
                        fixture.network_mode = value == "1";
                        return true;
-                     }}};
+                     }},
+                    {"sys_descr", Text(fixture.sys_descr)},
+                    {"snmp_community", Text(fixture.snmp_community)}};
   }
   if (section == "user") {
     auto& user = fixture.users.emplace_back();

@@ -15,6 +15,8 @@
 //   [device]
 //   security_policy = 2        SECURITYPOLICY of GETMACHINESETTINGS (0)
 //   network_mode = 1           1: GETUSERLIST and GETUSERINFO answer FAIL_IS_NETWORK_MODE (0)
+//   sys_descr = Norvane MF-7350 the SNMP agent's sysDescr (empty)
+//   snmp_community = tarnox    the one community the SNMP agent answers (tarnox)
 //
 //   [user]                     a device user, also the login of the address
 //   name = alice               book and cover-page commands
@@ -106,6 +108,8 @@ struct FixtureCgi {
 struct Fixture {
   int security_policy = 0;
   bool network_mode = false;
+  std::string sys_descr;
+  std::string snmp_community = "tarnox";
   std::vector<FixtureUser> users;
   std::vector<FixtureAddress> addresses;
   std::vector<FixtureGroup> groups;

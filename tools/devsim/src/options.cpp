@@ -71,6 +71,8 @@ const std::vector<OptionRule>& Rules() {
       {"--tls-key", true, PathSetter(&Options::tls_key)},
       {"--fixture", true, PathSetter(&Options::fixture)},
       {"--requests", true, PathSetter(&Options::requests)},
+      {"--snmp-port", true,
+       NumberSetter<std::uint16_t>(&Options::snmp_port, 0, std::numeric_limits<std::uint16_t>::max())},
   };
   return rules;
 }

@@ -3,7 +3,7 @@
 //   devsim --out DIR [--port N] [--once] [--ready-file F]
 //          [--max-job-bytes N] [--idle-timeout-ms N]
 //          [--http-port N] [--https-port N --tls-cert F --tls-key F]
-//          [--fixture F] [--requests DIR]
+//          [--fixture F] [--requests DIR] [--snmp-port N]
 //
 // Every option also takes the form --name=value.
 #pragma once
@@ -32,7 +32,8 @@ inline constexpr std::uint32_t kLargestIdleTimeoutMs = 24u * 60 * 60 * 1000;
 
 inline constexpr std::string_view kUsage =
     "usage: devsim --out DIR [--port N] [--once] [--ready-file F] [--max-job-bytes N] [--idle-timeout-ms N]\n"
-    "              [--http-port N] [--https-port N --tls-cert F --tls-key F] [--fixture F] [--requests DIR]\n";
+    "              [--http-port N] [--https-port N --tls-cert F --tls-key F] [--fixture F] [--requests DIR]\n"
+    "              [--snmp-port N]\n";
 
 struct Options {
   std::filesystem::path out;                      // the folder received jobs are stored in
@@ -48,6 +49,8 @@ struct Options {
   std::optional<std::filesystem::path> tls_key;          // needed with --https-port
   std::optional<std::filesystem::path> fixture;          // see fixture.h
   std::optional<std::filesystem::path> requests;         // see request_store.h
+  // The SNMP agent on UDP, when given (0: the system chooses).
+  std::optional<std::uint16_t> snmp_port;
 };
 
 // ParseOptions reads the arguments after the program name; nullopt with

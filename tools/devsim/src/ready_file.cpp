@@ -16,7 +16,8 @@
 namespace devsim {
 
 bool WriteReadyFile(const std::filesystem::path& path, std::uint16_t port, std::optional<std::uint16_t> http_port,
-                    std::optional<std::uint16_t> https_port, std::string& error) {
+                    std::optional<std::uint16_t> https_port, std::optional<std::uint16_t> snmp_port,
+                    std::string& error) {
   std::string temporary = path.string() + ".XXXXXX";
   auto fail = [&](std::string_view what) {
     error = std::string(what) + " " + path.string() + ": " + std::strerror(errno);
@@ -27,6 +28,7 @@ bool WriteReadyFile(const std::filesystem::path& path, std::uint16_t port, std::
   std::string text = std::to_string(port) + "\n";
   if (http_port) text += "http " + std::to_string(*http_port) + "\n";
   if (https_port) text += "https " + std::to_string(*https_port) + "\n";
+  if (snmp_port) text += "snmp " + std::to_string(*snmp_port) + "\n";
   // A few bytes go in one write to a fresh file; a short one is a failure.
   const ssize_t n = ::write(fd.get(), text.data(), text.size());
   if (n >= 0 && static_cast<std::size_t>(n) != text.size()) errno = EIO;

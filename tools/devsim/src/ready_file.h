@@ -11,9 +11,11 @@
 namespace devsim {
 
 // Writes "<port>\n" (the job port) to `path`, then "http <port>\n" and
-// "https <port>\n" for the web side's ports that are open, replacing a file
-// of the name. False with `error` set on failure.
+// "https <port>\n" for the web side's ports that are open and "snmp
+// <port>\n" for the SNMP agent's, replacing a file of the name. False with
+// `error` set on failure.
 bool WriteReadyFile(const std::filesystem::path& path, std::uint16_t port, std::optional<std::uint16_t> http_port,
-                    std::optional<std::uint16_t> https_port, std::string& error);
+                    std::optional<std::uint16_t> https_port, std::optional<std::uint16_t> snmp_port,
+                    std::string& error);
 
 }  // namespace devsim

@@ -14,6 +14,7 @@
 #include "driver_setup/driver_install.h"
 #include "platform/base/last_error.h"
 #include "platform/base/machine_root.h"
+#include "platform/kernel/module.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/printer_driver.h"
 #include "platform/spooler/spooler.h"
@@ -75,6 +76,19 @@ TEST(AddFaxQueue, WithoutTheDriversConfigurationNoQueueIsLeft) {
 
 // The driver's printer events ran when the queue was made; deleting it runs
 // the driver's delete event, where the driver removes what it made.
+TEST(InstallDriver, TheSnmpLibraryLoadsFromTheDriverFolderWithItsPlatformLibrary) {
+  // The settings plug-in loads Sorvald.so from its own folder; the library
+  // it needs there, libplatform_snmp.so, comes with the installation.
+  platform::testing::TempMachineRoot root;
+  ASSERT_TRUE(InstallDriver(DRIVER_BUILD_FOLDER).ok);
+  EXPECT_TRUE(std::filesystem::exists(DriverFolder() / "libplatform_snmp.so"));
+  const auto library = (DriverFolder() / "Sorvald.so").u16string();
+  HMODULE module = LoadLibraryW(library.c_str());
+  ASSERT_NE(module, nullptr) << GetLastError();
+  EXPECT_NE(GetProcAddress(module, "SNMPOpenW"), nullptr);
+  FreeLibrary(module);
+}
+
 TEST(AddFaxQueue, AQueueTheDriverGivesNoSettingsIsDeletedWithItsDriversState) {
   platform::testing::TempMachineRoot root;
   const std::filesystem::path log = root.path() / "events.log";

@@ -2,21 +2,25 @@
 #include "child_program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <thread>
 
 extern char** environ;
 
 namespace faxprint {
 namespace {
 
-// How often a bounded wait looks at the child.
-constexpr std::chrono::milliseconds kPollInterval{10};
+// A child that does not end within this of SIGTERM is killed.
+constexpr std::chrono::seconds kStopLimit{1};
 
 std::string VariableName(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
@@ -24,7 +28,9 @@ std::string VariableName(const std::string& entry) { return entry.substr(0, entr
 
 ChildProgram::~ChildProgram() { Stop(); }
 
-ChildProgram::ChildProgram(ChildProgram&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+ChildProgram::ChildProgram(ChildProgram&& other) noexcept : pid_(other.pid_), pidfd_(std::move(other.pidfd_)) {
+  other.pid_ = -1;
+}
 
 bool ChildProgram::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                          bool quiet, std::string& error) {
@@ -54,28 +60,44 @@ bool ChildProgram::Start(const std::vector<std::string>& argv, const std::vector
     error = "cannot start " + argv[0] + ": " + std::strerror(failed);
     return false;
   }
+  pidfd_ = platform::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+  if (!pidfd_) {
+    const int code = errno;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    error = "cannot watch " + argv[0] + ": " + std::strerror(code);
+    return false;
+  }
   return true;
+}
+
+bool ChildProgram::WaitForExit(std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd watch{pidfd_.get(), POLLIN, 0};
+    const int ready = ::poll(&watch, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    if (errno != EINTR) return false;
+  }
 }
 
 std::optional<int> ChildProgram::Wait(std::chrono::milliseconds limit) {
   if (pid_ <= 0) return std::nullopt;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (true) {
-    pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) break;
-    if (done < 0) {
-      pid_ = -1;
-      return std::nullopt;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      Stop();
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(kPollInterval);
+  if (!WaitForExit(limit)) {
+    Stop();
+    return std::nullopt;
   }
+  int status = 0;
+  pid_t done;
+  do {
+    done = ::waitpid(pid_, &status, 0);
+  } while (done < 0 && errno == EINTR);
   pid_ = -1;
-  if (!WIFEXITED(status)) return std::nullopt;
+  pidfd_.Reset();
+  if (done < 0 || !WIFEXITED(status)) return std::nullopt;
   return WEXITSTATUS(status);
 }
 
@@ -88,17 +110,12 @@ bool ChildProgram::Running() const {
 void ChildProgram::Stop() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
-  // A simulator ends at once on SIGTERM; one that does not within a second is killed.
-  for (int i = 0; i < 100; ++i) {
-    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
-    }
-    std::this_thread::sleep_for(kPollInterval);
+  // A simulator ends at once on SIGTERM; one that does not is killed.
+  if (!WaitForExit(kStopLimit)) ::kill(pid_, SIGKILL);
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
+  pidfd_.Reset();
 }
 
 }  // namespace faxprint

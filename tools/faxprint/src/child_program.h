@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/unique_fd.h"
+
 namespace faxprint {
 
 class ChildProgram {
@@ -23,7 +25,9 @@ class ChildProgram {
 
   // Start runs argv[0] (a path) with `argv`, this process's environment plus
   // `environment` ("NAME=value", replacing a variable of the name), and
-  // standard output to /dev/null when `quiet`. False with `error` set.
+  // standard output to /dev/null when `quiet`. False with `error` set. The
+  // child is watched through its pidfd, so every wait for it ends the
+  // moment it does, without polling.
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, bool quiet,
              std::string& error);
 
@@ -32,11 +36,18 @@ class ChildProgram {
   std::optional<int> Wait(std::chrono::milliseconds limit);
   // Running tells whether the child still runs (without reaping it).
   bool Running() const;
+  // ExitFd is readable (POLLIN) once the child has ended: for a wait on the
+  // child and something else at once. -1 when no child runs.
+  int ExitFd() const { return pidfd_.get(); }
   // Stop ends the child: SIGTERM, and SIGKILL when that is not enough.
   void Stop();
 
  private:
+  // Waits until the child ends or `limit` passes; true when it ended.
+  bool WaitForExit(std::chrono::milliseconds limit) const;
+
   pid_t pid_ = -1;
+  platform::UniqueFd pidfd_;
 };
 
 }  // namespace faxprint

@@ -1,16 +1,21 @@
 // The embedded default device: driver, simulator, port and queue.
 #include "default_device.h"
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <fstream>
 #include <system_error>
-#include <thread>
 
 #include "driver_setup/driver_install.h"
 #include "driver_setup/fax_queue.h"
 #include "platform/base/last_error.h"
 #include "platform/base/machine_root.h"
+#include "platform/base/unique_fd.h"
 #include "platform/base/unicode.h"
 #include "platform/spooler/spooler.h"
 
@@ -20,7 +25,6 @@ namespace {
 // The simulator is listening within moments; only a broken one comes near these.
 constexpr std::chrono::seconds kReadyLimit{20};
 constexpr std::chrono::seconds kJobLimit{60};
-constexpr std::chrono::milliseconds kPollInterval{10};
 constexpr char16_t kPortPrefix[] = u"127.0.0.1_";
 
 std::filesystem::path ProgramFolder() {
@@ -29,22 +33,41 @@ std::filesystem::path ProgramFolder() {
   return error ? std::filesystem::current_path() : self.parent_path();
 }
 
-// The port number in the ready file, once the file is there.
-std::optional<std::uint16_t> WaitForReadyPort(const std::filesystem::path& file, const ChildProgram& devsim) {
-  const auto deadline = std::chrono::steady_clock::now() + kReadyLimit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream in(file);
-    std::string text;
-    if (in && std::getline(in, text)) {
-      unsigned value = 0;
-      auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-      if (parsed.ec == std::errc() && value > 0 && value <= 65535) return static_cast<std::uint16_t>(value);
-      return std::nullopt;
-    }
-    if (!devsim.Running()) return std::nullopt;
-    std::this_thread::sleep_for(kPollInterval);
-  }
+// The port number in the ready file; nullopt while there is none yet, and
+// `bad` set when the file says no port.
+std::optional<std::uint16_t> ReadReadyPort(const std::filesystem::path& file, bool& bad) {
+  std::ifstream in(file);
+  std::string text;
+  if (!in || !std::getline(in, text)) return std::nullopt;
+  unsigned value = 0;
+  auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (parsed.ec == std::errc() && value > 0 && value <= 65535) return static_cast<std::uint16_t>(value);
+  bad = true;
   return std::nullopt;
+}
+
+// The port number in the ready file, once the file is there. The simulator
+// renames the file into the folder whole; the folder's change or the
+// simulator's end wakes the wait, which never polls.
+std::optional<std::uint16_t> WaitForReadyPort(const std::filesystem::path& file, const ChildProgram& devsim) {
+  platform::UniqueFd changes(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  if (!changes || ::inotify_add_watch(changes.get(), file.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+    return std::nullopt;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kReadyLimit;
+  for (;;) {
+    bool bad = false;
+    if (auto port = ReadReadyPort(file, bad)) return port;
+    if (bad || !devsim.Running()) return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd watch[2] = {{changes.get(), POLLIN, 0}, {devsim.ExitFd(), POLLIN, 0}};
+    if (::poll(watch, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return std::nullopt;
+    // The events only say that something changed; the file says what.
+    alignas(inotify_event) char events[4096];
+    while (::read(changes.get(), events, sizeof events) > 0) {
+    }
+  }
 }
 
 // The job folders' names sort by number ("job-0001" ... wider past 9999).

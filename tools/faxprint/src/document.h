@@ -29,9 +29,17 @@ struct DeviceFrame {
 };
 DeviceFrame DeviceFrameOf(const GDIINFO& device);
 
-// One page's drawing: a bitmap, runs of text, or neither (a blank page).
+// Takes one band of a page drawn in bands; false stops the page.
+using BandSink = std::function<bool(const platform::gdi::BitmapDraw&)>;
+
+// One page's drawing: a bitmap, bands of one, runs of text, or none of
+// them (a blank page). A page in bands is made while it is drawn: `bands`
+// hands each band that holds ink to the sink in turn, so that no more than
+// a band of the page is ever in memory; false with `error` set when a band
+// cannot be made, false with `error` empty when the sink stopped.
 struct PageContent {
   std::optional<platform::gdi::BitmapDraw> bitmap;
+  std::function<bool(const BandSink& sink, std::string& error)> bands;
   std::vector<platform::gdi::TextDraw> texts;
 };
 

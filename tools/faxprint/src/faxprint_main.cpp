@@ -1,6 +1,8 @@
 // faxprint: prints PDF, plain text, PBM and PNG files to a fax queue as an
 // application would (options.h). Run by itself with the spooler-side
 // argument it is the job's spooler side (spooler_side.h).
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -42,6 +44,11 @@ void ReportJobFolder(const std::filesystem::path& folder) {
 
 int Run(std::span<const char* const> args) {
   if (!args.empty() && std::string_view(args[0]) == kSpoolerSideArgument) return RunSpoolerSide(args.subspan(1));
+  // Pages are rendered a band at a time into buffers of some megabytes:
+  // freed, they stay in the heap for the next band rather than going back
+  // to the system and coming again as fresh, zeroed pages.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
   std::string error;
   auto options = ParseOptions(args, error);
   if (!options) {

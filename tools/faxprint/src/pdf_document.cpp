@@ -7,6 +7,7 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,7 @@
 
 #include "image_pages.h"
 #include "page_fit.h"
+#include "pdf_page_bands.h"
 
 namespace faxprint {
 namespace {
@@ -35,21 +37,21 @@ std::optional<std::uint32_t> RasterSide(double points, std::uint32_t dpi) {
   return static_cast<std::uint32_t>(pixels);
 }
 
-// A poppler image (blue, green, red bytes a pixel) as the driver host's bitmap.
-std::optional<platform::gdi::Bitmap> ToBitmap(const poppler::image& image) {
-  if (!image.is_valid() || image.format() != poppler::image::format_bgr24 || image.width() < 1 || image.height() < 1 ||
-      image.width() > static_cast<int>(kLargestImageSide) || image.height() > static_cast<int>(kLargestImageSide)) {
-    return std::nullopt;
-  }
-  auto bitmap = platform::gdi::Bitmap::Blank(BMF_24BPP, image.width(), image.height());
-  const std::size_t row_bytes = static_cast<std::size_t>(image.width()) * 3;
-  const std::size_t source_stride = static_cast<std::size_t>(image.bytes_per_row());
-  if (source_stride < row_bytes) return std::nullopt;
-  for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(bitmap.bits.data() + static_cast<std::size_t>(y) * bitmap.row_bytes(),
-                image.const_data() + static_cast<std::size_t>(y) * source_stride, row_bytes);
-  }
-  return bitmap;
+// What poppler renders at once: a stretch of rows of about this many bytes
+// (at least one recorded band), so that a page is never whole in memory.
+constexpr std::size_t kRenderedBandBytes = std::size_t{4} << 20;
+
+// The rows of one rendering, a whole number of recorded bands.
+std::uint32_t RenderedRows(std::uint32_t width_px) {
+  const std::size_t row_bytes = std::size_t{width_px} * 3;
+  const std::size_t bands = std::max<std::size_t>(1, kRenderedBandBytes / (row_bytes * kRecordedBandRows));
+  return static_cast<std::uint32_t>(std::min<std::size_t>(bands * kRecordedBandRows, kLargestImageSide));
+}
+
+// A page turned a quarter by its /Rotate shows its box's sides exchanged.
+bool TurnsAQuarter(const poppler::page& page) {
+  const auto orientation = page.orientation();
+  return orientation == poppler::page::landscape || orientation == poppler::page::seascape;
 }
 
 class PdfDocument final : public Document {
@@ -67,6 +69,7 @@ class PdfDocument final : public Document {
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     renderer.set_image_format(poppler::image::format_bgr24);
     renderer.set_paper_color(0xFFFFFFFF);
+    std::vector<BYTE> spare;
     for (int index = 0; index < document_->pages(); ++index) {
       const std::string page_name = "page " + std::to_string(index + 1);
       std::unique_ptr<poppler::page> page(document_->create_page(index));
@@ -75,24 +78,35 @@ class PdfDocument final : public Document {
         return false;
       }
       const poppler::rectf box = page->page_rect();
-      if (!PlacePdfPage(box.width(), box.height(), device)) {
+      const bool turned = TurnsAQuarter(*page);
+      auto placed = PlacePdfPage(turned ? box.height() : box.width(), turned ? box.width() : box.height(), device);
+      if (!placed) {
         error = page_name + " is empty or too large for " + std::to_string(device.dpi_x) + " dpi";
         return false;
       }
+      // The page's bitmap, rendered a stretch of rows at a time and recorded
+      // in bands as it is drawn.
       PageContent content;
-      {
-        auto bitmap = ToBitmap(renderer.render_page(page.get(), device.dpi_x, device.dpi_y));
-        if (!bitmap) {
-          error = page_name + " could not be rendered";
-          return false;
+      content.bands = [&](const BandSink& band_sink, std::string& band_error) {
+        const std::uint32_t step = RenderedRows(placed->raster_width_px);
+        for (std::uint32_t top = 0; top < placed->raster_height_px; top += step) {
+          const std::uint32_t rows = std::min(step, placed->raster_height_px - top);
+          const poppler::image image =
+              renderer.render_page(page.get(), device.dpi_x, device.dpi_y, 0, static_cast<int>(top),
+                                   static_cast<int>(placed->raster_width_px), static_cast<int>(rows));
+          if (!image.is_valid() || image.format() != poppler::image::format_bgr24 ||
+              image.width() != static_cast<int>(placed->raster_width_px) || image.height() != static_cast<int>(rows) ||
+              image.bytes_per_row() < image.width() * 3) {
+            band_error = page_name + " could not be rendered";
+            return false;
+          }
+          const auto stride = static_cast<std::size_t>(image.bytes_per_row());
+          const std::span<const std::uint8_t> pixels(reinterpret_cast<const std::uint8_t*>(image.const_data()),
+                                                     stride * rows);
+          if (!RecordBands(*placed, top, rows, pixels, stride, spare, band_sink)) return false;
         }
-        platform::gdi::BitmapDraw draw;
-        // The raster poppler made, rotated as the page asks, decides the fit.
-        draw.destination = FitOnPage(static_cast<std::uint32_t>(bitmap->width),
-                                     static_cast<std::uint32_t>(bitmap->height), device.width_px, device.height_px);
-        draw.source = std::move(*bitmap);
-        content.bitmap = std::move(draw);
-      }
+        return true;
+      };
       if (!sink(content)) return false;
     }
     return true;

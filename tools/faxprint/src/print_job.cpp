@@ -58,9 +58,13 @@ std::optional<std::vector<BYTE>> JobDevMode(const PrintRequest& request, std::st
 }
 
 // One page into the journal: BeginPage, its drawing, EndPage.
-bool RecordPage(JournalRecorder& dc, const PageContent& content) {
+bool RecordPage(JournalRecorder& dc, const PageContent& content, std::string& error) {
   if (!dc.BeginPage()) return false;
   if (content.bitmap && !dc.DrawBitmap(*content.bitmap)) return false;
+  if (content.bands && !content.bands([&](const platform::gdi::BitmapDraw& band) { return dc.DrawBitmap(band) != FALSE; },
+                                      error)) {
+    return false;
+  }
   for (const auto& text : content.texts) {
     if (!dc.DrawText(text)) return false;
   }
@@ -81,8 +85,9 @@ std::optional<std::size_t> RecordJournal(JournalRecorder& dc, const PrintRequest
   std::size_t pages = 0;
   auto record = [&](const PageContent& content) {
     ++pages;
-    if (RecordPage(dc, content)) return true;
-    error = Error("page " + std::to_string(pages) + " was not drawn");
+    if (RecordPage(dc, content, error)) return true;
+    // A band that could not be made has said why; else the journal failed.
+    if (error.empty()) error = Error("page " + std::to_string(pages) + " was not drawn");
     return false;
   };
   for (const auto& document : request.documents) {

@@ -12,7 +12,7 @@
 namespace faxprint {
 namespace {
 
-enum class Kind { kBitmap, kText, kError };
+enum class Kind { kBands, kBitmap, kText, kError };
 
 TEST(DocumentFile, TellsKindsApartByContentThenByName) {
   platform::testing::TempFolder folder;
@@ -24,8 +24,8 @@ TEST(DocumentFile, TellsKindsApartByContentThenByName) {
     const char* error;
   };
   const Case cases[] = {
-      {"a PDF", "a.pdf", sample::MakeSamplePdf(1), Kind::kBitmap, ""},
-      {"a PDF whatever its name", "a.txt", sample::MakeSamplePdf(1), Kind::kBitmap, ""},
+      {"a PDF", "a.pdf", sample::MakeSamplePdf(1), Kind::kBands, ""},
+      {"a PDF whatever its name", "a.txt", sample::MakeSamplePdf(1), Kind::kBands, ""},
       {"a PBM named as text", "b.txt", "P1 2 1 1 0\n", Kind::kBitmap, ""},
       {"text by its name", "c.txt", "Hello\n", Kind::kText, ""},
       {"text by its name in capitals", "d.TXT", "Hello\n", Kind::kText, ""},
@@ -54,7 +54,8 @@ TEST(DocumentFile, TellsKindsApartByContentThenByName) {
     }, error)) << error;
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].bitmap.has_value(), c.kind == Kind::kBitmap);
-    EXPECT_EQ(pages[0].texts.empty(), c.kind == Kind::kBitmap);
+    EXPECT_EQ(static_cast<bool>(pages[0].bands), c.kind == Kind::kBands);
+    EXPECT_EQ(pages[0].texts.empty(), c.kind != Kind::kText);
   }
 }
 

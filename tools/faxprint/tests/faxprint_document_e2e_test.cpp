@@ -12,6 +12,7 @@
 #include "document.h"
 #include "job_sheets.h"
 #include "page_fit.h"
+#include "pdf_writer.h"
 #include "platform/base/unicode.h"
 #include "platform/gdi/journal.h"
 #include "run_program.h"
@@ -139,6 +140,48 @@ TEST(FaxprintDocumentEndToEnd, SamplePdfBoxSitsWhereGhostscriptPutsIt) {
                            static_cast<LONG>(std::lround((our_box->right - kOriginX) / fit_x)),
                            static_cast<LONG>(std::lround((our_box->bottom - kOriginY) / fit_y))};
   ExpectEdgesNear(ours_on_page, *their_box, kTolerancePx + 1);
+}
+
+// A one-page Letter PDF of `content`, its grey box and, when asked, a red
+// bar beside it on the same rows: the box's rows are then recorded in colour.
+std::filesystem::path WriteGreyBoxPdf(const std::filesystem::path& folder, const std::string& name, bool red_bar) {
+  std::string content = "0.5 g 72 500 200 100 re f\n";
+  if (red_bar) content += "1 0 0 rg 450 500 30 100 re f\n";
+  sample::PdfWriter pdf;
+  const int catalog = pdf.Reserve();
+  const int tree = pdf.Reserve();
+  const int stream = pdf.Add(sample::PdfWriter::StreamBody(content));
+  const int page = pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(stream) +
+                           " 0 R >>");
+  pdf.Set(catalog, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  const auto path = folder / name;
+  std::ofstream(path, std::ios::binary) << pdf.Finish(catalog);
+  return path;
+}
+
+TEST(FaxprintDocumentEndToEnd, AGreyBandPrintsTheSamePageAsItsColourForm) {
+  platform::testing::TempMachineRoot root;
+  platform::testing::TempFolder folder;
+  auto grey = PrintToDefaultDevice(WriteGreyBoxPdf(folder.path(), "grey.pdf", false).string());
+  auto colour = PrintToDefaultDevice(WriteGreyBoxPdf(folder.path(), "colour.pdf", true).string());
+  ASSERT_EQ(grey.size(), 1u);
+  ASSERT_EQ(colour.size(), 1u);
+  const PdfToSheet map = FaxprintMapping(DefaultDevice());
+  // The box in points from the top (792 - 600 .. 792 - 500), and round it.
+  const RECTL box = Grow(map.Map(sample::BoxPt{72, 192, 272, 292}), 2 * kTolerancePx);
+  const RECTL bar = Grow(map.Map(sample::BoxPt{450, 192, 480, 292}), -kTolerancePx);
+  // Half grey is dithered: some of the box black, not all of it.
+  const std::size_t black = grey[0].BlackIn(box);
+  EXPECT_GT(black, static_cast<std::size_t>(Area(box)) / 4);
+  EXPECT_LT(black, static_cast<std::size_t>(Area(box)) * 3 / 4);
+  std::size_t differing = 0;
+  for (LONG y = box.top; y < box.bottom; ++y) {
+    for (LONG x = box.left; x < box.right; ++x) differing += grey[0].at(x, y) != colour[0].at(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0u) << "the box's rows in 8-bit grey and in 24-bit colour print alike";
+  EXPECT_EQ(grey[0].BlackIn(bar), 0u);
+  EXPECT_GT(colour[0].BlackIn(bar), 0u) << "the red bar prints";
 }
 
 TEST(FaxprintDocumentEndToEnd, TextLetterHasInkOnItsRowsAndNoneInItsMargins) {

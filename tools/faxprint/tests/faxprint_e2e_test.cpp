@@ -9,6 +9,7 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "caddow/settings_records.h"
 #include "image_pages.h"
@@ -30,6 +31,41 @@ using testing::JobFolderOf;
 
 using testing::kOriginX;
 using testing::kOriginY;
+
+// The source pixel under each of `destination` pixels as the driver's
+// scaler steps (integer stepping, no filtering): reducing, every pixel takes
+// the source pixel the running error has reached; enlarging, each source
+// pixel repeats the quotient, once more whenever the remainders add up to a
+// whole source length. Columns and rows step alike.
+std::vector<LONG> DriverSteps(LONG source, LONG destination) {
+  std::vector<LONG> steps;
+  if (destination < source) {
+    const LONG quotient = source / destination, remainder = source % destination;
+    LONG error = remainder, at = 0;
+    for (LONG k = 0; k < destination; ++k) {
+      steps.push_back(at);
+      error += remainder;
+      at += quotient;
+      if (error >= destination) {
+        error -= destination;
+        at += 1;
+      }
+    }
+    return steps;
+  }
+  const LONG quotient = destination / source, remainder = destination % source;
+  LONG error = remainder, repeats = quotient;
+  for (LONG i = 0; i < source; ++i) {
+    steps.insert(steps.end(), static_cast<std::size_t>(repeats), i);
+    error += remainder;
+    repeats = quotient;
+    if (error >= source) {
+      error -= source;
+      repeats += 1;
+    }
+  }
+  return steps;
+}
 
 std::filesystem::path MakeSample(const std::filesystem::path& folder) {
   auto path = folder / "sample.pbm";
@@ -76,8 +112,12 @@ TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
     const auto& image = input.pages[page];
     RECTL fit = FitOnPage(static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
                           device.ulHorzRes, device.ulVertRes);
-    // Nearest neighbour, as the host scales: each pixel takes the source
-    // pixel under its centre. Outside the image the sheet is white.
+    // The driver's own scaler makes the image the fitted size. Outside the
+    // image the sheet is white.
+    const auto columns = DriverSteps(image.width, fit.right);
+    const auto rows = DriverSteps(image.height, fit.bottom);
+    ASSERT_EQ(columns.size(), static_cast<std::size_t>(fit.right));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(fit.bottom));
     std::size_t wrong = 0;
     for (LONG y = 0; y < static_cast<LONG>(sheet->height); ++y) {
       for (LONG x = 0; x < static_cast<LONG>(sheet->width); ++x) {
@@ -86,9 +126,7 @@ TEST(FaxprintEndToEnd, DeliversEveryPageWhereTheDriverPlacesIt) {
         int expected = 0;
         const LONG kept_columns = static_cast<LONG>(sheet->width) - 2 * kOriginX;
         if (px >= 0 && py >= 0 && px < fit.right && py < fit.bottom && px < kept_columns) {
-          LONG sx = static_cast<LONG>((2 * px + 1) * static_cast<std::int64_t>(image.width) / (2 * fit.right));
-          LONG sy = static_cast<LONG>((2 * py + 1) * static_cast<std::int64_t>(image.height) / (2 * fit.bottom));
-          expected = testing::PagePixel(image, sx, sy);
+          expected = testing::PagePixel(image, columns[static_cast<std::size_t>(px)], rows[static_cast<std::size_t>(py)]);
         }
         if (sheet->at(x, y) != expected) ++wrong;
       }

@@ -45,11 +45,14 @@ struct Bitmap {
 };
 
 // An engine bitmap surface (EngCreateBitmap, top-down) holding a copy of an
-// image, locked for its whole life; deleted with the object.
+// image or viewing it, locked for its whole life; deleted with the object.
 class EngineBitmap {
  public:
   // nullopt with ERROR_INVALID_PARAMETER for an image that is not valid.
   static std::optional<EngineBitmap> Create(const Bitmap& image);
+  // A surface over the image's own bits, which are not copied: for a source
+  // the driver only reads, and the image must outlive the surface.
+  static std::optional<EngineBitmap> View(const Bitmap& image);
   EngineBitmap(EngineBitmap&& other) noexcept;
   EngineBitmap& operator=(EngineBitmap&& other) noexcept;
   ~EngineBitmap();

@@ -216,6 +216,9 @@ BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 // with that ID, or NULL with ERROR_CONTROL_ID_NOT_FOUND.
 int WINAPI GetDlgCtrlID(HWND hWnd);
 HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem);
+// SetDlgItemTextW: SetWindowTextW on GetDlgItem(hDlg, nIDDlgItem); FALSE with
+// GetDlgItem's error when there is no such control.
+BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
 
 // GetWindowThreadProcessId: the thread that owns the window, and the process
 // (*lpdwProcessId when given). 0 with ERROR_INVALID_WINDOW_HANDLE otherwise.

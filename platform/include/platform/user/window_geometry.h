@@ -107,4 +107,11 @@ int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cP
 BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
 BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
 
+// The mouse pointer, in screen coordinates; it starts at 0,0. A view moves it
+// as the real pointer moves, a test with SetCursorPos. SetCursorPos keeps it
+// on the screen (a point outside goes to the nearest pixel of the screen).
+// GetCursorPos: FALSE with ERROR_INVALID_PARAMETER for a null point.
+BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
+BOOL WINAPI SetCursorPos(int X, int Y);
+
 }  // extern "C"

@@ -4,7 +4,9 @@
 // window_focus.h, window_geometry.h, message_queue.h, timer.h).
 #pragma once
 
+#include "platform/base/record.h"
 #include "platform/base/types.h"
+#include "platform/user/window_types.h"
 
 inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;             // lParam: CREATESTRUCTW*; -1 refuses the window
@@ -32,8 +34,8 @@ inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
 inline constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;  // lParam: WINDOWPOS* (may be changed)
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;   // lParam: WINDOWPOS*
 inline constexpr UINT WM_NOTIFY = 0x004E;
-inline constexpr UINT WM_HELP = 0x0053;
-inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_HELP = 0x0053;               // lParam: HELPINFO*
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;        // wParam: the window clicked; lParam: cursor, screen
 inline constexpr UINT WM_STYLECHANGING = 0x007C;      // wParam: GWL_STYLE or GWL_EXSTYLE; lParam: STYLESTRUCT*
 inline constexpr UINT WM_STYLECHANGED = 0x007D;
 inline constexpr UINT WM_NCCREATE = 0x0081;           // lParam: CREATESTRUCTW*; FALSE refuses the window
@@ -58,6 +60,25 @@ inline constexpr UINT WM_APP = 0x8000;
 inline constexpr WORD WA_INACTIVE = 0;
 inline constexpr WORD WA_ACTIVE = 1;
 inline constexpr WORD WA_CLICKACTIVE = 2;
+
+// WM_HELP: what help is asked for. For a window (HELPINFO_WINDOW) the
+// control's id and window; MousePos is the pointer in screen coordinates.
+inline constexpr int HELPINFO_WINDOW = 0x0001;
+inline constexpr int HELPINFO_MENUITEM = 0x0002;
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+NORVANE_RECORD_SIZE(HELPINFO, 40);
+NORVANE_RECORD_OFFSET(HELPINFO, iCtrlId, 8);
+NORVANE_RECORD_OFFSET(HELPINFO, hItemHandle, 16);
+NORVANE_RECORD_OFFSET(HELPINFO, dwContextId, 24);
+NORVANE_RECORD_OFFSET(HELPINFO, MousePos, 32);
+using LPHELPINFO = HELPINFO*;
 
 // WM_SIZE.
 inline constexpr WPARAM SIZE_RESTORED = 0;

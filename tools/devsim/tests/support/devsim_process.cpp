@@ -97,7 +97,8 @@ bool DevsimProcess::Start(const std::string& program, const std::filesystem::pat
     return false;
   }
   port_ = static_cast<std::uint16_t>(port);
-  // The web side's lines follow the job port's: "http N", "https N".
+  // The web side's and the SNMP agent's lines follow the job port's: "http N",
+  // "https N", "snmp N".
   for (std::size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size(); at = text.find('\n', at + 1)) {
     const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
     const std::size_t blank = line.find(' ');
@@ -106,6 +107,7 @@ bool DevsimProcess::Start(const std::string& program, const std::filesystem::pat
     if (web_port == 0 || web_port > 65535) continue;
     if (line.substr(0, blank) == "http") http_port_ = static_cast<std::uint16_t>(web_port);
     if (line.substr(0, blank) == "https") https_port_ = static_cast<std::uint16_t>(web_port);
+    if (line.substr(0, blank) == "snmp") snmp_port_ = static_cast<std::uint16_t>(web_port);
   }
   return true;
 }

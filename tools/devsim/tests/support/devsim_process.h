@@ -43,6 +43,8 @@ class DevsimProcess {
   // The web side's ports, when devsim was started with them; 0 otherwise.
   std::uint16_t http_port() const { return http_port_; }
   std::uint16_t https_port() const { return https_port_; }
+  // The SNMP agent's UDP port, when devsim was started with one; 0 otherwise.
+  std::uint16_t snmp_port() const { return snmp_port_; }
 
   // Signal sends `signal` to the child.
   void Signal(int signal) const;
@@ -66,6 +68,7 @@ class DevsimProcess {
   std::uint16_t port_ = 0;
   std::uint16_t http_port_ = 0;
   std::uint16_t https_port_ = 0;
+  std::uint16_t snmp_port_ = 0;
 };
 
 // A TCP connection from the test to 127.0.0.1.
