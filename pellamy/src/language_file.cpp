@@ -1,24 +1,20 @@
 #include "language_file.h"
 
-#include <array>
-
-#include "platform/user/resource.h"
+#include "lrc/lrc_glue.h"
 
 namespace pellamy {
-namespace {
 
-HMODULE g_module = nullptr;
+void OpenLanguageFile(HMODULE module) {
+  // An empty name asks for the file named like the module itself.
+  OpenLrcForModule(module, u"");
+}
 
-}  // namespace
-
-void OpenLanguageFile(HMODULE module) { g_module = module; }
-
-void CloseLanguageFile() { g_module = nullptr; }
+void CloseLanguageFile() { ReleaseLrcReader(&CurrentLrcFile()); }
 
 std::u16string LookupText(UINT id) {
-  std::array<WCHAR, 1024> text{};
-  const int length = LoadStringW(g_module, id, text.data(), static_cast<int>(text.size()));
-  return length > 0 ? std::u16string(text.data(), static_cast<std::size_t>(length)) : std::u16string();
+  CString text;
+  if (!LrcLookupString(text, id)) return {};
+  return std::u16string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
 }
 
 }  // namespace pellamy

@@ -59,7 +59,9 @@ PUSERINFOA GetUserInfoListFromPrinterNameA(LPCSTR pPrinterName, WORD wPort, BOOL
     return nullptr;
   }
   DWORD count = 0;
-  PUSERINFOA list = pellamy::ToAnsiList(pellamy::GuardedFromPrinter(*name, wPort, bSSL, count), count);
+  // The count is known only once the wide work has run.
+  PUSERINFOW wide = pellamy::GuardedFromPrinter(*name, wPort, bSSL, count);
+  PUSERINFOA list = pellamy::ToAnsiList(wide, count);
   if (list != nullptr) *pdwCount = count;
   call.End();
   return list;
@@ -88,7 +90,9 @@ PUSERINFOA GetUserInfoListFromIPAddressA(LPCSTR pAddress, WORD wPort, BOOL bSSL,
     return nullptr;
   }
   DWORD count = 0;
-  PUSERINFOA list = pellamy::ToAnsiList(pellamy::GuardedFromAddress(*address, wPort, bSSL, count), count);
+  // The count is known only once the wide work has run.
+  PUSERINFOW wide = pellamy::GuardedFromAddress(*address, wPort, bSSL, count);
+  PUSERINFOA list = pellamy::ToAnsiList(wide, count);
   if (list != nullptr) *pdwCount = count;
   call.End();
   return list;

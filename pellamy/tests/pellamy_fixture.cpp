@@ -23,6 +23,16 @@ void PellamyTest::LoadPellamy(unsigned beside) {
   if (beside & kCodec) {
     fs::copy_file(PELLAMY_TEST_CODEC, DriverFolder() / "Fennor.so", fs::copy_options::overwrite_existing);
   }
+#ifdef PELLAMY_TEST_TRENNIC
+  // The device-command library with the platform's internet library it
+  // needs, as the installation puts them; its log is on with the library's.
+  if (beside & kTrennic) {
+    fs::copy_file(PELLAMY_TEST_TRENNIC, DriverFolder() / "Trennic.so", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(PELLAMY_TEST_TRENNIC).parent_path() / "libplatform_inet.so",
+                  DriverFolder() / "libplatform_inet.so", fs::copy_options::overwrite_existing);
+    if (beside & kLog) std::ofstream(TrennicLogPath()).flush();
+  }
+#endif
   if (beside & kLog) std::ofstream(LogPath()).flush();
   module_ = LoadLibraryW(platform::FromPath(DriverFolder() / "Pellamy.so").c_str());
   ASSERT_NE(module_, nullptr) << GetLastError();
@@ -33,12 +43,20 @@ void PellamyTest::UnloadPellamy() {
   module_ = nullptr;
 }
 
-std::string PellamyTest::LogText() const {
-  std::ifstream file(LogPath(), std::ios::binary);
+namespace {
+
+std::string FileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
 }
+
+}  // namespace
+
+std::string PellamyTest::LogText() const { return FileText(LogPath()); }
+
+std::string PellamyTest::TrennicLogText() const { return FileText(TrennicLogPath()); }
 
 void PellamyTest::AddTcpPort(std::u16string_view name, std::u16string_view host, DWORD port) {
   ASSERT_TRUE(platform::AddStandardTcpIpPort(name, host, port)) << GetLastError();

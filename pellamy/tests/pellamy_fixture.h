@@ -1,5 +1,6 @@
 // What the library's tests share: a fresh machine root whose driver folder
-// holds Pellamy.so and, as a test asks, the password codec; the library
+// holds Pellamy.so and, as a test asks, the password codec, the device-command
+// library and the log file; the library
 // loaded from there as the plug-ins load it; fax queues on the platform's
 // spooler; and the library's log file.
 #pragma once
@@ -18,7 +19,7 @@ namespace pellamy::testing {
 
 class PellamyTest : public ::testing::Test {
  protected:
-  enum Beside : unsigned { kNothing = 0, kCodec = 1, kLog = 2 };
+  enum Beside : unsigned { kNothing = 0, kCodec = 1, kLog = 2, kTrennic = 4 };
 
   void TearDown() override;
 
@@ -35,6 +36,9 @@ class PellamyTest : public ::testing::Test {
   std::filesystem::path DriverFolder() const { return root_.path() / "drivers"; }
   std::filesystem::path LogPath() const { return DriverFolder() / "Pellamy.log"; }
   std::string LogText() const;
+  // The device-command library's log beside it (on when the file exists).
+  std::filesystem::path TrennicLogPath() const { return DriverFolder() / "Trennic.log"; }
+  std::string TrennicLogText() const;
 
   // A fax queue named `name` on `port` (a port made with the spooler's port
   // calls); with `guid` it has the PrinterGUID value.
