@@ -20,6 +20,7 @@
 #include "platform/registry.h"
 #include "platform/spooler/printer_driver.h"
 #include "platform/spooler/spooler.h"
+#include "model_discovery.h"
 #include "printer_events.h"
 #include "printer_store.h"
 #include "queue_deletion.h"
@@ -99,6 +100,8 @@ void InitializeQueue(const std::u16string& name, ACCESS_MASK access, int first_s
   driver_common::GetModuleDirPath(u"Vantor.ini", ini);
   int default_profile = static_cast<int>(GetPrivateProfileIntW(u"MultiDevice", u"Default", 0, ini));
   driver_common::SetProfileIndex(handle, default_profile > 0 ? default_profile - 1 : -1);
+
+  DiscoverModel(handle);
 }
 
 // The cache refresh runs as the spooler itself, through spoolss's own calls.

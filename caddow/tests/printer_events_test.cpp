@@ -112,6 +112,8 @@ TEST_F(PrinterEventsTest, ANewQueueHasEveryValueWithItsTypeAndSize) {
       {u"Settings", REG_SZ, 50},
       {u"PrinterName_DrvPrinterEvent", REG_SZ, 514},
       {u"Is_x86x64OS", REG_DWORD, 4},
+      {u"ConfiguratedPort", REG_SZ, sizeof(u"Device")},
+      {u"OptionalFunction", REG_DWORD, 4},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(platform::Utf16ToUtf8(e.name));

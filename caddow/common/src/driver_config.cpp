@@ -186,6 +186,17 @@ std::optional<ControlRectOffsets> GetControlRect(std::u16string_view control_nam
   return ControlRectOffsets{values[0], values[1], values[2], values[3]};
 }
 
+std::u16string GetSnmpReadCommunity() {
+  // One character more than a community may have, so that a longer one
+  // reads as longer and the session refuses it rather than sending a cut one.
+  constexpr DWORD kCommunityChars = 257;
+  std::u16string value(kCommunityChars, u'\0');
+  DWORD n = GetPrivateProfileStringW(u"SNMP", u"Community", kDefaultSnmpReadCommunity, value.data(), kCommunityChars,
+                                     VantorIni().c_str());
+  value.resize(n);
+  return value;
+}
+
 BOOL IsModelInList(LPCWSTR model) {
   std::u16string list = VantorString(u"OptionalFunction", u"IsSystemVersion6", kModelListChars);
   if (list.empty()) return FALSE;

@@ -9,10 +9,12 @@
 #include <charconv>
 #include <chrono>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "driver_setup/driver_install.h"
 #include "driver_setup/fax_queue.h"
+#include "machine_setting.h"
 #include "platform/base/last_error.h"
 #include "platform/base/machine_root.h"
 #include "platform/base/unique_fd.h"
@@ -33,23 +35,52 @@ std::filesystem::path ProgramFolder() {
   return error ? std::filesystem::current_path() : self.parent_path();
 }
 
-// The port number in the ready file; nullopt while there is none yet, and
-// `bad` set when the file says no port.
-std::optional<std::uint16_t> ReadReadyPort(const std::filesystem::path& file, bool& bad) {
+// The simulator's ports as its ready file gives them.
+struct ReadyPorts {
+  std::uint16_t job = 0;
+  std::uint16_t snmp = 0;
+};
+
+std::optional<std::uint16_t> PortNumber(std::string_view text) {
+  unsigned value = 0;
+  auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || value == 0 || value > 65535) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+// The ports in the ready file: the job port on the first line, then the SNMP
+// agent's on a line "snmp <port>". Nullopt while there is no file yet, and
+// `bad` set when the file names no job port or no SNMP port.
+std::optional<ReadyPorts> ReadReadyPorts(const std::filesystem::path& file, bool& bad) {
   std::ifstream in(file);
   std::string text;
   if (!in || !std::getline(in, text)) return std::nullopt;
-  unsigned value = 0;
-  auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (parsed.ec == std::errc() && value > 0 && value <= 65535) return static_cast<std::uint16_t>(value);
-  bad = true;
-  return std::nullopt;
+  ReadyPorts ports;
+  auto job = PortNumber(text);
+  if (!job) {
+    bad = true;
+    return std::nullopt;
+  }
+  ports.job = *job;
+  constexpr std::string_view kSnmpPrefix = "snmp ";
+  while (std::getline(in, text)) {
+    if (!text.starts_with(kSnmpPrefix)) continue;
+    auto snmp = PortNumber(std::string_view(text).substr(kSnmpPrefix.size()));
+    if (snmp) ports.snmp = *snmp;
+  }
+  if (ports.snmp == 0) {
+    bad = true;
+    return std::nullopt;
+  }
+  return ports;
 }
 
-// The port number in the ready file, once the file is there. The simulator
+// The ports in the ready file, once the file is there. The simulator
 // renames the file into the folder whole; the folder's change or the
 // simulator's end wakes the wait, which never polls.
-std::optional<std::uint16_t> WaitForReadyPort(const std::filesystem::path& file, const ChildProgram& devsim) {
+std::optional<ReadyPorts> WaitForReadyPorts(const std::filesystem::path& file, const ChildProgram& devsim) {
   platform::UniqueFd changes(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   if (!changes || ::inotify_add_watch(changes.get(), file.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
     return std::nullopt;
@@ -57,7 +88,7 @@ std::optional<std::uint16_t> WaitForReadyPort(const std::filesystem::path& file,
   const auto deadline = std::chrono::steady_clock::now() + kReadyLimit;
   for (;;) {
     bool bad = false;
-    if (auto port = ReadReadyPort(file, bad)) return port;
+    if (auto ports = ReadReadyPorts(file, bad)) return ports;
     if (bad || !devsim.Running()) return std::nullopt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
@@ -68,6 +99,19 @@ std::optional<std::uint16_t> WaitForReadyPort(const std::filesystem::path& file,
     while (::read(changes.get(), events, sizeof events) > 0) {
     }
   }
+}
+
+// What the simulated device says of itself over SNMP: the model the
+// driver's discovery compares with Vantor.ini's model list.
+bool WriteDeviceFixture(const std::filesystem::path& file, std::string& error) {
+  std::ofstream out(file);
+  out << "[device]\nsys_descr = " << kSimulatorDescription << "\n";
+  out.flush();
+  if (!out) {
+    error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
 }
 
 // The job folders' names sort by number ("job-0001" ... wider past 9999).
@@ -137,24 +181,30 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
   if (!scratch) return std::nullopt;
   const auto jobs = platform::MachineRoot() / "devsim";
   const auto ready_file = scratch->path() / "devsim.ready";
+  const auto fixture = scratch->path() / "device.ini";
   std::optional<std::filesystem::path> newest_before = NewestJobFolder(jobs);
+  if (!WriteDeviceFixture(fixture, error)) return std::nullopt;
 
   ChildProgram devsim;
-  if (!devsim.Start({paths.devsim_program.string(), "--once", "--port", "0", "--ready-file", ready_file.string(),
-                     "--out", jobs.string()},
+  if (!devsim.Start({paths.devsim_program.string(), "--once", "--port", "0", "--snmp-port", "0", "--fixture",
+                     fixture.string(), "--ready-file", ready_file.string(), "--out", jobs.string()},
                     {}, true, error)) {
     return std::nullopt;
   }
-  auto port = WaitForReadyPort(ready_file, devsim);
-  if (!port) {
+  auto ports = WaitForReadyPorts(ready_file, devsim);
+  if (!ports) {
     error = "the device simulator did not start";
     return std::nullopt;
   }
+  // The platform sends SNMP to the device at machine.ini's SnmpPort: a new
+  // queue's model discovery then asks this simulator.
+  if (!SetMachineSetting("SnmpPort", std::to_string(ports->snmp), error)) return std::nullopt;
   DefaultDevice device(std::move(*scratch), std::move(devsim));
-  device.device_port_ = *port;
+  device.device_port_ = ports->job;
+  device.snmp_port_ = ports->snmp;
   device.jobs_folder_ = jobs;
   device.newest_before_ = newest_before;
-  if (!EnsurePortAndQueue(device.queue_, *port, error)) return std::nullopt;
+  if (!EnsurePortAndQueue(device.queue_, ports->job, error)) return std::nullopt;
   return device;
 }
 

@@ -2,9 +2,12 @@
 // simulator on 127.0.0.1 through the queue "Norvane Fax" of the machine root.
 //
 //   SetUp   installs the driver when the driver folder lacks it, starts
-//           devsim --once --port 0 --ready-file F --out <root>/devsim/,
-//           adds (or keeps) the TCP/IP port of 127.0.0.1 and devsim's port,
-//           and adds the queue or points it at that port
+//           devsim --once --port 0 --snmp-port 0 --fixture F --ready-file F
+//           --out <root>/devsim/ (the fixture gives the device's sysDescr),
+//           makes devsim's SNMP port machine.ini's SnmpPort, adds (or
+//           keeps) the TCP/IP port of 127.0.0.1 and devsim's job port, and
+//           adds the queue (whose initialization discovers the model over
+//           SNMP) or points it at that port
 //   (print) the job goes to the queue
 //   WaitForJob  waits (bounded) for devsim to end after its one job, and
 //           answers the job folder it made
@@ -20,6 +23,8 @@
 namespace faxprint {
 
 inline constexpr char16_t kDefaultQueueName[] = u"Norvane Fax";
+// The simulator's sysDescr.
+inline constexpr char kSimulatorDescription[] = "Norvane MF-7350 fax";
 
 // Where the built programs are.
 struct BuildPaths {
@@ -42,6 +47,7 @@ class DefaultDevice {
 
   const std::u16string& queue() const { return queue_; }
   std::uint16_t device_port() const { return device_port_; }
+  std::uint16_t snmp_port() const { return snmp_port_; }
   const std::filesystem::path& jobs_folder() const { return jobs_folder_; }
   // Whether the simulator still runs.
   bool Running() const { return devsim_.Running(); }
@@ -57,6 +63,7 @@ class DefaultDevice {
   ChildProgram devsim_;
   std::u16string queue_ = kDefaultQueueName;
   std::uint16_t device_port_ = 0;
+  std::uint16_t snmp_port_ = 0;
   std::filesystem::path jobs_folder_;
   std::optional<std::filesystem::path> newest_before_;
 };

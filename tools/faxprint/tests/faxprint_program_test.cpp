@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "default_device.h"
+#include "driver_common/printer_config.h"
+#include "driver_common/printer_handle.h"
 #include "driver_setup/driver_install.h"
 #include "driver_setup/fax_queue.h"
 #include "job_settings.h"
@@ -102,6 +104,25 @@ TEST(FaxprintDefaultDevice, SetsUpDriverSimulatorPortAndQueue) {
   EXPECT_TRUE(device->Running());
   EXPECT_EQ(device->jobs_folder(), root.path() / "devsim");
   EXPECT_EQ(driver_setup::QueuePort(kDefaultQueueName), SimulatorPortName(device->device_port()));
+}
+
+TEST(FaxprintDefaultDevice, TheNewQueueLearnsTheSimulatorsModel) {
+  platform::testing::TempMachineRoot root;
+  ASSERT_TRUE(driver_setup::InstallDriver(DRIVER_BUILD_FOLDER).ok);
+  std::ofstream(root.path() / "drivers" / "Vantor.ini") << "[OptionalFunction]\r\nIsSystemVersion6=Norvane MF-7\r\n";
+  std::string error;
+  auto device = DefaultDevice::SetUp(kBuild, error);
+  ASSERT_TRUE(device) << error;
+  EXPECT_EQ(platform::ReadMachineSettings().snmp_port, device->snmp_port());
+
+  driver_common::ScopedPrinter printer(kDefaultQueueName, PRINTER_ACCESS_USE);
+  ASSERT_TRUE(printer.is_open());
+  DWORD optional_function = 0;
+  ASSERT_TRUE(driver_common::GetOptionalFunction(printer.get(), &optional_function));
+  EXPECT_EQ(optional_function, 1u) << "the simulator is a model of the list";
+  WCHAR port[256] = {};
+  ASSERT_TRUE(driver_common::GetConfiguredPort(printer.get(), port));
+  EXPECT_EQ(std::u16string(port), SimulatorPortName(device->device_port()));
 }
 
 TEST(FaxprintDefaultDevice, SecondRunMovesTheQueueToTheNewSimulator) {

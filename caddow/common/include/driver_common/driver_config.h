@@ -98,6 +98,13 @@ std::optional<ControlRectOffsets> GetControlRect(std::u16string_view control_nam
 // of `model`, ignoring the case of A-Z. An empty item matches every model.
 BOOL IsModelInList(LPCWSTR model);
 
+// GetSnmpReadCommunity is [SNMP] Community, the community the model
+// discovery reads the device's description with; "tarnox" when the key is
+// missing. A community longer than SNMP's 255 bytes is read as longer than
+// that (never cut to another community), so the session refuses it.
+inline constexpr char16_t kDefaultSnmpReadCommunity[] = u"tarnox";
+std::u16string GetSnmpReadCommunity();
+
 // ---- The profile INI ----
 
 // [UI] <key> of the profile's INI as 0/1 (default 0), and [Function] <key>.
