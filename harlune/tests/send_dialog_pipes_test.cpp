@@ -109,7 +109,8 @@ TEST_F(SendDialogPipes, RefusedFaxMessagesHandNothingOn) {
     const char* what;
     std::string_view bytes;
   };
-  static const std::string kEsc = std::string("Ok\r\n17\r\n@PJL SET A=\x1b" "E\r\n", 25);
+  // 15 bytes of block: a line that would reset the device in mid-job.
+  static const std::string kEsc = std::string("Ok\r\n15\r\n@PJL SET A=\x1b" "E\r\n");
   const Case kCases[] = {
       {"cancel", "Cancel"},
       {"count 0", "Ok\r\n0\r\n"},
