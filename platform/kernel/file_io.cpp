@@ -1,4 +1,5 @@
 #include "platform/kernel/file_io.h"
+#include "platform/kernel/named_pipe.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -550,6 +551,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
                           DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
   if (!lpFileName) return FailHandle(ERROR_INVALID_PARAMETER);
   if (hTemplateFile && hTemplateFile != INVALID_HANDLE_VALUE) return FailHandle(ERROR_NOT_SUPPORTED);
+  // "\\X\pipe\NAME" opens the client end of a named pipe (named_pipe.h).
+  if (HANDLE pipe; internal::OpenNamedPipeIfPipeName(lpFileName, dwDesiredAccess, &pipe)) return pipe;
   return GuardExport(INVALID_HANDLE_VALUE, [&] {
     return OpenFile(WideView(lpFileName),
                     {dwDesiredAccess, dwShareMode, dwCreationDisposition, dwFlagsAndAttributes, false});

@@ -1,0 +1,174 @@
+#include "control_pipe.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "pipe_words.h"
+#include "platform/base/last_error.h"
+#include "platform/kernel/file_io.h"
+#include "platform/kernel/named_pipe.h"
+#include "platform/kernel/thread.h"
+
+namespace harlune {
+
+namespace {
+
+constexpr DWORD kConnectWaitMs = 1000;
+
+std::u16string ServerPipeName(std::u16string_view name, const char16_t* suffix) {
+  std::u16string full = u"\\\\.\\pipe\\";
+  full += name;
+  if (suffix != nullptr) {
+    full += u'_';
+    full += suffix;
+  }
+  return full;
+}
+
+// What the connect thread and its creator share; the last of them frees it.
+struct ConnectWait {
+  HANDLE pipe;
+  std::atomic<bool> connected{false};
+};
+
+DWORD WINAPI PipeConnectThread(LPVOID argument) {
+  std::shared_ptr<ConnectWait> wait(*static_cast<std::shared_ptr<ConnectWait>*>(argument));
+  delete static_cast<std::shared_ptr<ConnectWait>*>(argument);
+  BOOL connected = ConnectNamedPipe(wait->pipe, nullptr);
+  wait->connected = connected || GetLastError() == ERROR_PIPE_CONNECTED;
+  return 0;
+}
+
+std::span<const std::u16string_view> WordsOf(ControlPipeSide side) {
+  static constexpr std::u16string_view kSpoolerReceives[] = {kWordRunOk, kWordRunNg, kWordSimpleOk, kWordSimpleNg};
+  static constexpr std::u16string_view kWatchReceives[] = {kWordNotRun, kWordRun, kWordThreadExit,
+                                                           kWordConnectExit, kWordGetUserInfo};
+  if (side == ControlPipeSide::kSpooler) return kSpoolerReceives;
+  return kWatchReceives;
+}
+
+}  // namespace
+
+HANDLE PipeServerCreate(std::u16string_view name, const char16_t* suffix, int steps) {
+  const std::u16string full = ServerPipeName(name, suffix);
+  HANDLE pipe = CreateNamedPipeW(full.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                                 kPipeMaxInstances, 0, 0, kPipeDefaultTimeoutMs, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+
+  auto wait = std::make_shared<ConnectWait>();
+  wait->pipe = pipe;
+  auto* argument = new std::shared_ptr<ConnectWait>(wait);
+  HANDLE thread = CreateThread(nullptr, 0, &PipeConnectThread, argument, 0, nullptr);
+  if (thread == nullptr) {
+    delete argument;
+    CloseHandle(pipe);
+    return INVALID_HANDLE_VALUE;
+  }
+  bool ended = false;
+  for (int timeouts = 0;;) {
+    DWORD result = WaitForSingleObject(thread, kConnectWaitMs);
+    if (result == WAIT_OBJECT_0) {
+      ended = true;
+      break;
+    }
+    if (result != WAIT_TIMEOUT || timeouts >= steps) break;
+    ++timeouts;
+  }
+  if (!ended) {
+    // Closing the server end ends the pending connect at once; the thread
+    // then finds no client and ends by itself.
+    CloseHandle(pipe);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return INVALID_HANDLE_VALUE;
+  }
+  CloseHandle(thread);
+  if (!wait->connected) {
+    PipeClose(pipe);
+    return INVALID_HANDLE_VALUE;
+  }
+  return pipe;
+}
+
+HANDLE PipeClientCreate(const char16_t* server, std::u16string_view name, const char16_t* suffix) {
+  std::u16string full;
+  std::u16string_view server_text = server != nullptr ? std::u16string_view(server) : std::u16string_view();
+  if (server_text.empty()) {
+    full = u"\\\\.";
+  } else if (server_text.starts_with(u"\\\\")) {
+    full = server_text;
+  } else {
+    full = u"\\\\";
+    full += server_text;
+  }
+  full += u"\\pipe\\";
+  full += name;
+  if (suffix != nullptr) {
+    full += u'_';
+    full += suffix;
+  }
+  if (!WaitNamedPipeW(full.c_str(), NMPWAIT_WAIT_FOREVER)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+BOOL PipeWrite(HANDLE pipe, std::u16string_view word) {
+  std::string bytes;
+  for (char16_t unit : word) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  DWORD written = 0;
+  return WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+BOOL ControlPipeReader::ReadWord(std::u16string& word) {
+  const auto words = WordsOf(side_);
+  for (;;) {
+    // A complete word at the front; or a front that no word begins with.
+    for (std::u16string_view known : words) {
+      if (std::u16string_view(pending_).starts_with(known)) {
+        word = known;
+        pending_.erase(0, known.size());
+        return TRUE;
+      }
+    }
+    const bool may_grow = std::any_of(words.begin(), words.end(), [&](std::u16string_view known) {
+      return known.starts_with(pending_) && known.size() > pending_.size();
+    });
+    if (!pending_.empty() && !may_grow) {
+      word = std::move(pending_);
+      pending_.clear();
+      return TRUE;
+    }
+    BYTE buffer[kLongestWordBytes];
+    DWORD read = 0;
+    const DWORD room = static_cast<DWORD>(kLongestWordBytes - pending_.size() * 2 - (odd_byte_ ? 1 : 0));
+    if (!ReadFile(pipe_, buffer, room, &read, nullptr) || read == 0) return FALSE;
+    for (DWORD i = 0; i < read; ++i) {
+      if (!odd_byte_) {
+        odd_ = buffer[i];
+        odd_byte_ = true;
+      } else {
+        pending_ += static_cast<char16_t>(odd_ | (buffer[i] << 8));
+        odd_byte_ = false;
+      }
+    }
+  }
+}
+
+BOOL PipeReadChk(ControlPipeReader& reader, std::u16string_view expected) {
+  std::u16string word;
+  return reader.ReadWord(word) && word == expected;
+}
+
+void PipeClose(HANDLE pipe) {
+  if (pipe == INVALID_HANDLE_VALUE || pipe == nullptr) return;
+  FlushFileBuffers(pipe);
+  DisconnectNamedPipe(pipe);
+  CloseHandle(pipe);
+}
+
+}  // namespace harlune

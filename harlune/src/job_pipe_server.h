@@ -1,0 +1,46 @@
+// The spooler side of the job pipe "\\.\pipe\norvanesvc": the send dialog's
+// fax parameters, the job-type dialog's choice, or a cancel.
+//
+// Messages, as the program writes them (each part with its own write, which
+// byte mode may join or split):
+//   fax parameters  "Ok\r\n", the block's byte count in decimal and "\r\n",
+//                   then the block (PJL lines in UTF-8)
+//   job type        "Ok\r\n", "2\r\n", then two bytes: job type 0..3 and
+//                   the sent-list flag 0 or 1
+//   cancel          "Cancel"
+// The reader frames by these lines and lengths. Anything else (a cancel, a
+// line longer than its part, a count that is 0, not decimal or beyond
+// kMaxFaxBlockBytes, bytes beyond the count, a block that is no clean PJL
+// text, a job type out of range) ends the exchange as a cancel: nothing is
+// handed on.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/base/types.h"
+
+namespace harlune {
+
+// The largest fax block taken: far beyond what the send dialog can choose
+// (destinations, subject, body, cover page), small enough to hold in memory.
+inline constexpr std::size_t kMaxFaxBlockBytes = 1 << 20;
+
+struct JobTypeChoice {
+  LONG job_type = 0;
+  LONG submit_doc_list = 0;
+};
+
+// Reads one fax-parameter message from a connected job pipe; the block, or
+// nothing when the message was refused.
+bool ReadFaxBlockMessage(HANDLE pipe, std::vector<BYTE>& block);
+// Reads one job-type message from a connected job pipe.
+bool ReadJobTypeMessage(HANDLE pipe, JobTypeChoice& choice);
+
+// Serves the job pipe for one message and hands the checked block to the
+// page-image library (SetPjlFaxCmd). FALSE for a cancel or any failure.
+BOOL RecvPjlFaxCmd();
+// Serves the job pipe for one job-type message; `choice` changes only on TRUE.
+BOOL RecvJobType(JobTypeChoice& choice);
+
+}  // namespace harlune
