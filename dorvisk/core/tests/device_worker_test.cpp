@@ -60,6 +60,18 @@ std::string Narrow(const char16_t* text) {
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   const std::string& name = g_names[window];
   auto line = [&](const std::string& what) { g_received.push_back(name + " " + what); };
+  // The progress bar's messages share their codes with the private ones.
+  if (name == "progress") {
+    switch (message) {
+      case kProgressSetRange: line("range " + std::to_string(lparam)); return 0;
+      case kProgressGetPos: return g_positions[window];
+      case kProgressSetPos:
+        g_positions[window] = static_cast<int>(wparam);
+        line("pos " + std::to_string(wparam));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
   switch (message) {
     case kMsgAddressBusy: case kMsgAddressIdle: case kMsgCoverBusy: case kMsgCoverIdle:
       line("WM_USER+" + std::to_string(message - WM_USER) + " " + std::to_string(wparam) + " " +
@@ -71,12 +83,6 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM 
     case kComboInsertString:
       line("insert " + std::to_string(static_cast<int>(wparam)) + " " +
            Narrow(reinterpret_cast<const char16_t*>(lparam)));
-      return 0;
-    case kProgressSetRange: line("range " + std::to_string(lparam)); return 0;
-    case kProgressGetPos: return g_positions[window];
-    case kProgressSetPos:
-      g_positions[window] = static_cast<int>(wparam);
-      line("pos " + std::to_string(wparam));
       return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
@@ -97,10 +103,14 @@ class DeviceWorker : public DeviceTest {
     g_names.clear();
     g_positions.clear();
     g_cancel_on_start = nullptr;
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = RecordingProc;
-    window_class.lpszClassName = u"DorviskTestWindow";
-    ASSERT_NE(RegisterClassW(&window_class), 0);
+    // One class for the process (each case may share it when run together).
+    static const ATOM registered = [] {
+      WNDCLASSW window_class{};
+      window_class.lpfnWndProc = RecordingProc;
+      window_class.lpszClassName = u"DorviskTestWindow";
+      return RegisterClassW(&window_class);
+    }();
+    ASSERT_NE(registered, 0);
     for (const char* name : {"frame", "view", "addr", "etc"}) windows_[name] = Make(name, nullptr, 0);
     Make("progress", windows_["addr"], kAddressProgressId);
     Make("combo", windows_["etc"], kCoverPageListId);

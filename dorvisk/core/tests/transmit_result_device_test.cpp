@@ -4,29 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "device_test_fixture.h"
 #include "dorvisk/device_data.h"
+#include "dorvisk/device_tags.h"
 #include "dorvisk/xml_transmit_result.h"
 #include "platform/kernel/clock.h"
 
 namespace dorvisk::testing {
 namespace {
 
-// The system's clock, except that the test's own thread does not sleep: its
-// pauses are kept, with the number of requests devsim had at each. Other
-// threads (the connection's watchdog) keep the real clock.
+// The system's clock, except that the test's own thread does not take its
+// long pauses: they are kept, with the number of requests devsim had at
+// each. Short waits (the connection's own polls) and other threads (its
+// watchdog) keep the real clock.
 class PauseRecorder final : public platform::Clock {
  public:
   PauseRecorder(platform::Clock& real, std::function<int()> requests)
       : real_(real), requests_(std::move(requests)), own_(std::this_thread::get_id()) {}
   std::chrono::nanoseconds Uptime() override { return real_.Uptime(); }
   std::chrono::system_clock::time_point Now() override { return real_.Now(); }
-  void Sleep(std::chrono::nanoseconds duration) override {
-    if (std::this_thread::get_id() != own_) return real_.Sleep(duration);
+  void Sleep(std::chrono::milliseconds duration) override {
+    if (std::this_thread::get_id() != own_ || duration < std::chrono::milliseconds(100)) return real_.Sleep(duration);
     std::lock_guard hold(lock_);
     pauses_.push_back({std::chrono::duration_cast<std::chrono::milliseconds>(duration).count(), requests_()});
   }
