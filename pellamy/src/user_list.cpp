@@ -7,8 +7,7 @@
 #include "http_xml_client.h"
 #include "platform/base/last_error.h"
 #include "platform/registry.h"
-#include "printer_address.h"
-#include "printer_key.h"
+#include "printer_device.h"
 #include "user_store.h"
 
 namespace pellamy {
@@ -36,36 +35,10 @@ void FreeAnsiList(PUSERINFOA list) { delete[] list; }
 
 PUSERINFOW UserListFromPrinterName(std::u16string_view printer_name, WORD port, BOOL ssl, DWORD& count) {
   SetLastError(ERROR_SUCCESS);
-  std::u16string key;
-  std::u16string address;
-  {
-    OpenedPrinter printer(printer_name);
-    if (!printer.is_open()) {
-      const DWORD error = printer.open_error();
-      LogErrorAt(__LINE__, u"GetUserInfoListFromPrinterName OpenPrinter() Error");
-      LogLastError(error);
-      SetLastError(error);
-      return nullptr;
-    }
-    DWORD error = 0;
-    const auto guid = ReadPrinterGuid(printer.get(), error);
-    if (!guid) {
-      LogErrorAt(__LINE__, u"GetUserInfoListFromPrinterName GetPrinterData() Error");
-      LogLastError(error);
-      SetLastError(error);
-      return nullptr;
-    }
-    key = UserKeyText(*guid);
-    if (!GetIPAddress(printer.get(), address, nullptr)) {
-      error = GetLastError();
-      LogErrorAt(__LINE__, u"GetUserInfoListFromPrinterName GetIPAddress() Error");
-      LogLastError(error);
-      SetLastError(error);
-      return nullptr;
-    }
-  }
-  const Transfer transfer = ChooseTransfer(key, port, ssl);
-  CUserAuthenHttpXml client(address);
+  const auto device = FindPrinterDevice(printer_name, u"GetUserInfoListFromPrinterName");
+  if (!device) return nullptr;
+  const Transfer transfer = ChooseTransfer(device->user_key, port, ssl);
+  CUserAuthenHttpXml client(device->address);
   if (client.failed()) {
     LogErrorAt(__LINE__, u"GetUserInfoListFromPrinterName CUserAuthenHttpXml() Error");
     SetLastError(AUTHERR_PARAMETER);
@@ -83,7 +56,7 @@ PUSERINFOW UserListFromPrinterName(std::u16string_view printer_name, WORD port, 
   // The port that worked is remembered for the next call with port 0; a
   // failure to remember it does not take the list away.
   LSTATUS status = ERROR_SUCCESS;
-  HKEY user_key = CreateUserKey(key, status);
+  HKEY user_key = CreateUserKey(device->user_key, status);
   if (user_key == nullptr) {
     LogErrorAt(__LINE__, u"GetUserInfoListFromPrinterName RegCreateKeyEx() Error");
   } else {
