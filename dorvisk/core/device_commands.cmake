@@ -1,17 +1,7 @@
 # The device commands of the send dialog and the fetch of its device data:
-# part of dorvisk_core. They bind Trennic and Pellamy at run time through
-# Brimlet's loader, so only their headers are linked.
-target_sources(dorvisk_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/src/device_tags.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/xml_base.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/xml_addr_tbl.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/xml_cover_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/xml_transmit_result.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/user_info_fetch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/cover_page_fetch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/address_fetch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/transmit_result_poll.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/device_worker.cpp)
+# part of dorvisk_core (its sources are taken by pattern). They bind Trennic
+# and Pellamy at run time through Brimlet's loader, so only their headers
+# are linked.
 target_link_libraries(dorvisk_core PUBLIC Brimlet trennic_api pellamy_headers platform_user)
 
 # The commands and the fetch against devsim on 127.0.0.1, with Trennic,

@@ -29,6 +29,7 @@
 #include "classlib/object.h"
 
 class CWinApp;
+class CCommandLineInfo;
 
 struct AFX_MODULE_STATE {
   CWinApp* m_pCurrentWinApp = nullptr;
@@ -69,6 +70,10 @@ class CWinApp : public CObject {
   virtual BOOL InitInstance();
   // The module's end; the result is the exit code (for a library, unused).
   virtual int ExitInstance();
+
+  // Parses the process's command line into rCmdInfo, one ParseParam call an
+  // argument (classlib/command_line_info.h).
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
 
   LPCWSTR m_pszAppName;
   LPCWSTR m_pszExeName = nullptr;

@@ -18,8 +18,12 @@ bool KeyAt(const std::u16string& text, std::size_t at) {
   return true;
 }
 
-bool EndsValue(char16_t c) {
-  return c == u'&' || c == u'"' || c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+// A query value's own characters: letters, digits and the few marks a hash,
+// Base64 or percent-encoded text holds. '&', quotes, blanks, commas and line
+// ends end it.
+bool InValue(char16_t c) {
+  if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) return true;
+  return std::u16string_view(u"%+/=_.~-").find(c) != std::u16string_view::npos;
 }
 
 }  // namespace
@@ -29,7 +33,7 @@ void MaskLogSecrets(std::u16string& text) {
     if (!KeyAt(text, at)) continue;
     const std::size_t value = at + kDigestKey.size();
     std::size_t end = value;
-    while (end < text.size() && !EndsValue(text[end])) ++end;
+    while (end < text.size() && InValue(text[end])) ++end;
     text.replace(value, end - value, kMask);
     at = value + kMask.size() - 1;
   }
