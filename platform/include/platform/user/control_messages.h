@@ -1,0 +1,127 @@
+// The standard controls ("Button", "Static", "Edit", "ListBox"): their
+// messages, notifications and the rules of which change notifies.
+//
+// The classes are global and registered by the window core itself, so every
+// module can create them by name. Notifications go to the control's parent
+// as WM_COMMAND(MAKEWPARAM(id, code), control). As Win32 does, a change a
+// program makes through a message notifies only where written below; what
+// the user does (click, type, select) notifies as the user's action would.
+//
+// Button. A click (WM_LBUTTONDOWN then WM_LBUTTONUP, Space on a focused
+// button, BM_CLICK) of an enabled button: an auto check box toggles, an auto
+// radio button checks itself and unchecks the other auto radio buttons of
+// its group; then BN_CLICKED. BM_SETCHECK and BM_SETSTYLE notify nothing. A
+// group box is never clicked and takes no focus.
+//
+// Static. Text, an icon (STM_SETICON, STM_SETIMAGE with IMAGE_ICON), or a
+// picture (STM_SETIMAGE with IMAGE_BITMAP); each set returns the previous
+// handle. Statics notify nothing.
+//
+// Edit. The text is the window text. Typing (WM_CHAR of a printable
+// character, Backspace) replaces the selection at the caret, keeping the
+// text within the limit (EM_LIMITTEXT; a character beyond it is refused with
+// EN_MAXTEXT); ES_NUMBER refuses characters other than digits, ES_UPPERCASE
+// and ES_LOWERCASE convert them, ES_READONLY refuses all. A change the user
+// typed sends EN_UPDATE then EN_CHANGE. WM_SETTEXT (SetWindowTextW) sends
+// EN_UPDATE and EN_CHANGE too, as on Win32, and is not held to the limit;
+// EM_REPLACESEL notifies as typing does. Focus: EN_SETFOCUS, EN_KILLFOCUS.
+// EM_LIMITTEXT 0 means the largest limit (0x7FFFFFFE); a single-line
+// edit's default limit is 30000. A password edit (ES_PASSWORD) shows '*'.
+//
+// List box. LB_ADDSTRING (sorted into place with LBS_SORT), LB_INSERTSTRING,
+// LB_DELETESTRING, LB_RESETCONTENT, LB_SETCURSEL, LB_SETITEMDATA and the
+// queries notify nothing. The user's selection (a click on a line, the arrow
+// keys on a focused list) sends LBN_SELCHANGE when the list has LBS_NOTIFY
+// and the selection changed; a double click LBN_DBLCLK after it.
+// LB_SETHORIZONTALEXTENT keeps the width the list scrolls over.
+#pragma once
+
+#include "platform/base/types.h"
+#include "platform/user/control_styles.h"
+#include "platform/user/window_types.h"
+
+// The class names.
+inline constexpr char16_t WC_BUTTONW[] = u"Button";
+inline constexpr char16_t WC_STATICW[] = u"Static";
+inline constexpr char16_t WC_EDITW[] = u"Edit";
+inline constexpr char16_t WC_LISTBOXW[] = u"ListBox";
+inline constexpr char16_t WC_DIALOGW[] = u"#32770";
+
+// Mouse and key input the controls take (the view sends them; tests too).
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+inline constexpr WPARAM VK_SHIFT = 0x10;
+inline constexpr WPARAM VK_END = 0x23;
+inline constexpr WPARAM VK_HOME = 0x24;
+inline constexpr WPARAM VK_LEFT = 0x25;
+inline constexpr WPARAM VK_UP = 0x26;
+inline constexpr WPARAM VK_RIGHT = 0x27;
+inline constexpr WPARAM VK_DOWN = 0x28;
+inline constexpr WPARAM VK_DELETE = 0x2E;
+
+// Buttons.
+inline constexpr UINT BM_GETCHECK = 0x00F0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr UINT BM_GETSTATE = 0x00F2;
+inline constexpr UINT BM_SETSTATE = 0x00F3;
+inline constexpr UINT BM_SETSTYLE = 0x00F4;
+inline constexpr UINT BM_CLICK = 0x00F5;
+inline constexpr UINT BM_GETIMAGE = 0x00F6;
+inline constexpr UINT BM_SETIMAGE = 0x00F7;
+inline constexpr UINT BST_UNCHECKED = 0x0000;
+inline constexpr UINT BST_CHECKED = 0x0001;
+inline constexpr UINT BST_INDETERMINATE = 0x0002;
+inline constexpr UINT BST_PUSHED = 0x0004;
+inline constexpr UINT BST_FOCUS = 0x0008;
+inline constexpr WORD BN_CLICKED = 0;
+inline constexpr WORD BN_SETFOCUS = 6;
+inline constexpr WORD BN_KILLFOCUS = 7;
+
+// Statics.
+inline constexpr UINT STM_SETICON = 0x0170;
+inline constexpr UINT STM_GETICON = 0x0171;
+inline constexpr UINT STM_SETIMAGE = 0x0172;
+inline constexpr UINT STM_GETIMAGE = 0x0173;
+inline constexpr WPARAM IMAGE_BITMAP = 0;
+inline constexpr WPARAM IMAGE_ICON = 1;
+
+// Edits.
+inline constexpr UINT EM_GETSEL = 0x00B0;
+inline constexpr UINT EM_SETSEL = 0x00B1;
+inline constexpr UINT EM_REPLACESEL = 0x00C2;
+inline constexpr UINT EM_LIMITTEXT = 0x00C5;
+inline constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
+inline constexpr UINT EM_SETREADONLY = 0x00CF;
+inline constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
+inline constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
+inline constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+inline constexpr WORD EN_SETFOCUS = 0x0100;
+inline constexpr WORD EN_KILLFOCUS = 0x0200;
+inline constexpr WORD EN_CHANGE = 0x0300;
+inline constexpr WORD EN_UPDATE = 0x0400;
+inline constexpr WORD EN_MAXTEXT = 0x0501;
+
+// List boxes.
+inline constexpr UINT LB_ADDSTRING = 0x0180;
+inline constexpr UINT LB_INSERTSTRING = 0x0181;
+inline constexpr UINT LB_DELETESTRING = 0x0182;
+inline constexpr UINT LB_RESETCONTENT = 0x0184;
+inline constexpr UINT LB_SETCURSEL = 0x0186;
+inline constexpr UINT LB_GETCURSEL = 0x0188;
+inline constexpr UINT LB_GETTEXT = 0x0189;
+inline constexpr UINT LB_GETTEXTLEN = 0x018A;
+inline constexpr UINT LB_GETCOUNT = 0x018B;
+inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
+inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+inline constexpr UINT LB_GETITEMDATA = 0x0199;
+inline constexpr UINT LB_SETITEMDATA = 0x019A;
+inline constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+inline constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
+inline constexpr LRESULT LB_OKAY = 0;
+inline constexpr LRESULT LB_ERR = -1;
+inline constexpr LRESULT LB_ERRSPACE = -2;
+inline constexpr WORD LBN_SELCHANGE = 1;
+inline constexpr WORD LBN_DBLCLK = 2;
