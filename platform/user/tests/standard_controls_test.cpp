@@ -1,0 +1,222 @@
+// The standard controls: which change notifies its parent and which does
+// not, the edit's limit and filters, check boxes and radio groups, list
+// boxes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/user/control_messages.h"
+#include "platform/user/dialog.h"
+#include "platform/user/dialog_user.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_focus.h"
+
+namespace {
+
+using Notification = std::pair<int, int>;  // control id, code
+std::vector<Notification> g_notifications;
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND) {
+    g_notifications.emplace_back(LOWORD(static_cast<DWORD>(wparam)), HIWORD(static_cast<DWORD>(wparam)));
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool registered = [] {
+      WNDCLASSW record{};
+      record.lpfnWndProc = ParentProc;
+      record.lpszClassName = u"ControlParent";
+      return RegisterClassW(&record) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    parent_ = CreateWindowExW(0, u"ControlParent", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
+    ASSERT_NE(parent_, nullptr);
+    g_notifications.clear();
+  }
+  void TearDown() override { DestroyWindow(parent_); }
+
+  HWND Make(const char16_t* class_name, DWORD style, int id, const char16_t* text = u"") {
+    HWND control = CreateWindowExW(0, class_name, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 20, parent_,
+                                   reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr);
+    EXPECT_NE(control, nullptr);
+    return control;
+  }
+
+  // The notifications so far, emptied.
+  std::vector<Notification> Take() { return std::exchange(g_notifications, {}); }
+
+  HWND parent_ = nullptr;
+};
+
+std::u16string TextOf(HWND window) {
+  WCHAR text[256];
+  int length = GetWindowTextW(window, text, 256);
+  return std::u16string(text, static_cast<std::size_t>(length));
+}
+
+TEST_F(ControlTest, EditNotifiesTypingAndSetTextButNotItsQueries) {
+  HWND edit = Make(WC_EDITW, WS_TABSTOP, 10);
+  SetFocus(edit);
+  EXPECT_EQ(Take(), (std::vector<Notification>{{10, EN_SETFOCUS}}));
+
+  platform::user::UserType(edit, u"ab");
+  EXPECT_EQ(TextOf(edit), u"ab");
+  EXPECT_EQ(Take(), (std::vector<Notification>{{10, EN_UPDATE}, {10, EN_CHANGE}, {10, EN_UPDATE}, {10, EN_CHANGE}}));
+
+  // SetWindowTextW notifies as on Win32; the limit and selection calls do not.
+  SetWindowTextW(edit, u"xyz");
+  SendMessageW(edit, EM_LIMITTEXT, 5, 0);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  EXPECT_EQ(Take(), (std::vector<Notification>{{10, EN_UPDATE}, {10, EN_CHANGE}}));
+
+  // Typing over the whole selection replaces it; Backspace removes a character.
+  platform::user::UserType(edit, u"q\b");
+  EXPECT_EQ(TextOf(edit), u"");
+  Take();
+  SetFocus(parent_);
+  EXPECT_EQ(Take(), (std::vector<Notification>{{10, EN_KILLFOCUS}}));
+}
+
+TEST_F(ControlTest, EditHoldsTypedTextToItsLimitAndFilters) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    WPARAM limit;
+    const char16_t* typed;
+    const char16_t* kept;
+    bool max_text;
+  };
+  constexpr Case kCases[] = {
+      {"the limit refuses what is beyond it", 0, 4, u"abcdef", u"abcd", true},
+      {"digits only", ES_NUMBER, 10, u"1a2-3 ", u"123", false},
+      {"upper case", ES_UPPERCASE, 10, u"aBc", u"ABC", false},
+      {"read-only takes nothing", ES_READONLY, 10, u"abc", u"", false},
+      {"control characters are never text", 0, 10, u"a\tb\rc\x1b", u"abc", false},
+      {"limit 0 is the largest", 0, 0, u"abcdef", u"abcdef", false},
+  };
+  int id = 20;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HWND edit = Make(WC_EDITW, c.style, ++id);
+    SendMessageW(edit, EM_LIMITTEXT, c.limit, 0);
+    Take();
+    platform::user::UserType(edit, c.typed);
+    EXPECT_EQ(TextOf(edit), c.kept);
+    bool max_text = false;
+    for (const Notification& n : Take()) max_text |= n.second == EN_MAXTEXT;
+    EXPECT_EQ(max_text, c.max_text);
+    DestroyWindow(edit);
+  }
+}
+
+TEST_F(ControlTest, SetTextIsNotHeldToTheLimitAndPasswordEditsMask) {
+  HWND edit = Make(WC_EDITW, ES_PASSWORD, 30);
+  SendMessageW(edit, EM_LIMITTEXT, 3, 0);
+  SetWindowTextW(edit, u"longer");
+  EXPECT_EQ(TextOf(edit), u"longer");
+  EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), u'*');
+  HWND plain = Make(WC_EDITW, 0, 31);
+  EXPECT_EQ(SendMessageW(plain, EM_GETPASSWORDCHAR, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(plain, EM_GETLIMITTEXT, 0, 0), 30000);
+}
+
+TEST_F(ControlTest, CheckBoxesToggleOnClicksOnlyAndNotifyThem) {
+  HWND box = Make(WC_BUTTONW, BS_AUTOCHECKBOX, 40);
+  SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_TRUE(Take().empty());
+  platform::user::UserClick(box);
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(Take(), (std::vector<Notification>{{40, BN_CLICKED}}));
+  SendMessageW(box, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(Take(), (std::vector<Notification>{{40, BN_CLICKED}}));
+  // A disabled box is not clicked; a plain check box does not toggle itself.
+  EnableWindow(box, FALSE);
+  platform::user::UserClick(box);
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  HWND manual = Make(WC_BUTTONW, BS_CHECKBOX, 41);
+  platform::user::UserClick(manual);
+  EXPECT_EQ(SendMessageW(manual, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(Take(), (std::vector<Notification>{{41, BN_CLICKED}}));
+  // A group box is never clicked.
+  HWND group = Make(WC_BUTTONW, BS_GROUPBOX, 42);
+  platform::user::UserClick(group);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ControlTest, RadioGroupsKeepOneChoice) {
+  HWND one = Make(WC_BUTTONW, BS_AUTORADIOBUTTON | WS_GROUP, 51);
+  HWND two = Make(WC_BUTTONW, BS_AUTORADIOBUTTON, 52);
+  HWND three = Make(WC_BUTTONW, BS_AUTORADIOBUTTON, 53);
+  HWND other = Make(WC_BUTTONW, BS_AUTORADIOBUTTON | WS_GROUP, 54);
+  SendMessageW(other, BM_SETCHECK, BST_CHECKED, 0);
+  CheckRadioButton(parent_, 51, 53, 51);
+  EXPECT_EQ(IsDlgButtonChecked(parent_, 51), BST_CHECKED);
+  platform::user::UserClick(three);
+  EXPECT_EQ(SendMessageW(one, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(two, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(three, BM_GETCHECK, 0, 0), BST_CHECKED);
+  // The next group keeps its own choice.
+  EXPECT_EQ(SendMessageW(other, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(Take(), (std::vector<Notification>{{53, BN_CLICKED}}));
+  CheckDlgButton(parent_, 53, BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(parent_, 53), BST_UNCHECKED);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ControlTest, ListBoxNotifiesTheUsersSelectionOnly) {
+  HWND list = Make(WC_LISTBOXW, LBS_NOTIFY, 60);
+  EXPECT_EQ(SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"alice")), 0);
+  EXPECT_EQ(SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"bob")), 1);
+  EXPECT_EQ(SendMessageW(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(u"carol")), 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+  SendMessageW(list, LB_SETCURSEL, 1, 0);
+  EXPECT_TRUE(Take().empty());
+
+  platform::user::UserSelectLine(list, 2);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
+  platform::user::UserSelectLine(list, 2);  // the same line again: no change
+  EXPECT_EQ(Take(), (std::vector<Notification>{{60, LBN_SELCHANGE}}));
+
+  WCHAR text[16];
+  EXPECT_EQ(SendMessageW(list, LB_GETTEXTLEN, 2, 0), 3);
+  EXPECT_EQ(SendMessageW(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(text)), 3);
+  EXPECT_EQ(std::u16string(text), u"bob");
+  EXPECT_EQ(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"ALICE")), 1);
+  EXPECT_EQ(SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+  SendMessageW(list, LB_SETHORIZONTALEXTENT, 250, 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), 250);
+  EXPECT_EQ(SendMessageW(list, LB_GETTEXTLEN, 3, 0), LB_ERR);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ControlTest, SortedListBoxAndOneWithoutNotify) {
+  HWND list = Make(WC_LISTBOXW, LBS_SORT, 61);
+  for (const char16_t* name : {u"delta", u"Alpha", u"charlie", u"bravo"}) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+    WCHAR text[16];
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    lines.emplace_back(text);
+  }
+  EXPECT_EQ(lines, (std::vector<std::u16string>{u"Alpha", u"bravo", u"charlie", u"delta"}));
+  platform::user::UserSelectLine(list, 1);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_TRUE(Take().empty());
+}
+
+}  // namespace
