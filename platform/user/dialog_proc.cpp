@@ -104,14 +104,16 @@ using namespace platform::user::internal;
 extern "C" LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (Msg == WM_NCCREATE) CreateDialogState(hDlg);
   LRESULT result = 0;
-  if (Msg != WM_NCCREATE && Msg != WM_NCDESTROY) {
+  // The procedure sees every message from its storing on, WM_NCDESTROY
+  // included, so that an object bound to the dialog can let go of it.
+  if (Msg != WM_NCCREATE) {
     auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(hDlg, DWLP_DLGPROC));
     if (proc) {
       SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
       INT_PTR handled = proc(hDlg, Msg, wParam, lParam);
       if (AnswersDirectly(Msg)) {
         if (handled || Msg == WM_INITDIALOG) return handled;
-      } else if (handled) {
+      } else if (handled && Msg != WM_NCDESTROY) {
         return IsWindow(hDlg) ? GetWindowLongPtrW(hDlg, DWLP_MSGRESULT) : 0;
       }
       if (!IsWindow(hDlg)) return 0;
