@@ -379,3 +379,93 @@ TEST_F(LoginWorkflowTest, ANullOwnerIsRefusedBeforeAnythingHappens) {
 
 }  // namespace
 }  // namespace pellamy::testing
+
+namespace pellamy::testing {
+namespace {
+
+bool OkEnabled(HWND dialog) { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; }
+
+void Retype(HWND edit, const char16_t* text) {
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  if (*text) {
+    UserType(edit, text);
+  } else {
+    UserType(edit, u"\b");
+  }
+}
+
+TEST_F(LoginWorkflowTest, CommunicationSettingsFollowTheOkRules) {
+  ASSERT_NO_FATAL_FAILURE(StartDevice(kListFixture));
+  boxes_.Answer(IDYES);
+  struct Typed {
+    const char16_t* text;
+    bool ok;
+  };
+  constexpr Typed kTyped[] = {{u"0", false}, {u"", false}, {u"65535", true}, {u"65536", false}, {u"8080", true}};
+  std::vector<std::string> failures;
+  user_.On(2000, [&](HWND d) {
+    HWND http = GetDlgItem(d, 2100), https = GetDlgItem(d, 2108), secure = GetDlgItem(d, 2102);
+    // Prefilled from the port that did not answer, secure off.
+    EXPECT_EQ(SendMessageW(secure, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_TRUE(IsWindowEnabled(http));
+    EXPECT_FALSE(IsWindowEnabled(https));
+    for (const Typed& typed : kTyped) {
+      Retype(http, typed.text);
+      if (OkEnabled(d) != typed.ok) failures.push_back("http " + platform::Utf16ToUtf8(typed.text));
+    }
+    // Secure on with an empty HTTP edit fills it with 80; the HTTPS group takes over.
+    Retype(http, u"");
+    Retype(https, u"");
+    UserClick(secure);
+    WCHAR text[16];
+    GetWindowTextW(http, text, 16);
+    EXPECT_EQ(std::u16string(text), u"80");
+    EXPECT_FALSE(IsWindowEnabled(http));
+    EXPECT_TRUE(IsWindowEnabled(https));
+    EXPECT_FALSE(OkEnabled(d));  // the HTTPS edit is empty
+    // Secure off again with the HTTPS edit empty fills it with 443.
+    UserClick(secure);
+    GetWindowTextW(https, text, 16);
+    EXPECT_EQ(std::u16string(text), u"443");
+    EXPECT_TRUE(OkEnabled(d));  // the HTTP edit's 80
+    // The edits take digits only, five at most.
+    Retype(http, u"12a34567");
+    GetWindowTextW(http, text, 16);
+    EXPECT_EQ(std::u16string(text), u"12345");
+    UserClick(GetDlgItem(d, IDCANCEL));
+  });
+  EXPECT_FALSE(Login(ClosedPort(), TRUE, TRUE, nullptr, owner_));
+  EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  EXPECT_TRUE(user_.unexpected().empty());
+}
+
+TEST_F(LoginWorkflowTest, APrinterWithoutSecureCommunicationIsNeverAskedToUseIt) {
+  ASSERT_NO_FATAL_FAILURE(StartDevice(kListFixture));
+  // The caller asks for SSL on the device's HTTP port; wSSLDisabled wins,
+  // so the device answers over HTTP.
+  std::u16string printer = u"Fax";
+  AUTHENTICATE_EX request{};
+  request.dwFlags = AUTHEX_SSL_SETTING;
+  request.pPrinterName = printer.data();
+  request.wSSLDisabled = 1;
+  user_.On(2001, [](HWND d) { ChooseAndType(d, 0, u"secret"); });
+  auto open = Export<PFN_OpenAuthenticationDialogEx>("OpenAuthenticationDialogExW");
+  EXPECT_TRUE(open(&request, owner_, devsim_->http_port(), TRUE, FALSE, TRUE, nullptr));
+  EXPECT_EQ(Dword(u"Recent Transfer"), static_cast<DWORD>(devsim_->http_port()) << 16);
+
+  // Communication Settings offers no secure switch for such a printer.
+  boxes_.Answer(IDYES);
+  bool secure_enabled = true;
+  user_.On(2000, [&](HWND d) {
+    secure_enabled = IsWindowEnabled(GetDlgItem(d, 2102)) != FALSE;
+    UserClick(GetDlgItem(d, IDCANCEL));
+  });
+  EXPECT_FALSE(open(&request, owner_, ClosedPort(), TRUE, TRUE, TRUE, nullptr));
+  EXPECT_FALSE(secure_enabled);
+  EXPECT_TRUE(user_.unexpected().empty());
+}
+
+}  // namespace
+}  // namespace pellamy::testing
