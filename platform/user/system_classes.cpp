@@ -27,7 +27,7 @@ LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
 const SystemClass kSystemClasses[] = {
     {WC_DIALOGW, DialogClassProc, DLGWINDOWEXTRA},    {WC_BUTTONW, ButtonProc, kControlExtraBytes},
     {WC_STATICW, StaticProc, kControlExtraBytes},     {WC_EDITW, EditProc, kControlExtraBytes},
-    {WC_LISTBOXW, ListBoxProc, kControlExtraBytes},
+    {WC_LISTBOXW, ListBoxProc, kControlExtraBytes},   {PROGRESS_CLASSW, ProgressBarProc, kControlExtraBytes},
 };
 
 }  // namespace

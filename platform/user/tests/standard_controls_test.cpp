@@ -220,3 +220,27 @@ TEST_F(ControlTest, SortedListBoxAndOneWithoutNotify) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlTest, ProgressBarKeepsItsPositionWithinItsRange) {
+  HWND bar = Make(PROGRESS_CLASSW, 0, 70);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
+  EXPECT_EQ(SendMessageW(bar, PBM_SETPOS, 40, 0), 0);
+  EXPECT_EQ(SendMessageW(bar, PBM_SETPOS, 250, 0), 40);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 100);
+  SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(-5), 0);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(bar, PBM_DELTAPOS, 30, 0), 0);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 30);
+  // A smaller range brings the position into it.
+  EXPECT_EQ(SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 20)), static_cast<LRESULT>(MAKELONG(0, 100)));
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 20);
+  SendMessageW(bar, PBM_SETSTEP, 15, 0);
+  SendMessageW(bar, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 15);  // past the end, round from the start
+  EXPECT_TRUE(Take().empty());
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
-// The standard controls ("Button", "Static", "Edit", "ListBox"): their
+// The standard controls ("Button", "Static", "Edit", "ListBox") and the
+// progress bar: their
 // messages, notifications and the rules of which change notifies.
 //
 // The classes are global and registered by the window core itself, so every
@@ -125,3 +126,18 @@ inline constexpr LRESULT LB_ERR = -1;
 inline constexpr LRESULT LB_ERRSPACE = -2;
 inline constexpr WORD LBN_SELCHANGE = 1;
 inline constexpr WORD LBN_DBLCLK = 2;
+
+// Progress bars ("msctls_progress32"). A position within the range (0 to
+// 100 at creation), moved only by the program; a position set outside the
+// range is brought into it. PBM_SETPOS, PBM_DELTAPOS and PBM_STEPIT return
+// the previous position, PBM_SETRANGE the previous range (low word, high
+// word). Progress bars notify nothing.
+inline constexpr char16_t PROGRESS_CLASSW[] = u"msctls_progress32";
+inline constexpr UINT PBM_SETRANGE = 0x0401;    // lParam: MAKELPARAM(low, high)
+inline constexpr UINT PBM_SETPOS = 0x0402;
+inline constexpr UINT PBM_DELTAPOS = 0x0403;
+inline constexpr UINT PBM_SETSTEP = 0x0404;     // the step of PBM_STEPIT (10 at creation)
+inline constexpr UINT PBM_STEPIT = 0x0405;      // past the high end it starts again at the low end
+inline constexpr UINT PBM_SETRANGE32 = 0x0406;  // wParam low, lParam high
+inline constexpr UINT PBM_GETRANGE = 0x0407;    // wParam TRUE: the low end, FALSE: the high end
+inline constexpr UINT PBM_GETPOS = 0x0408;
