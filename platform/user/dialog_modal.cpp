@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "dialog_state.h"
+#include "user_state.h"
 #include "platform/base/last_error.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_user.h"
@@ -19,6 +20,19 @@ bool Ended(HWND dialog) {
   return !state || state->ended;
 }
 
+// Whether a timer of the dialog runs: then it waits for its own time to
+// pass, not for a user.
+bool HasOwnTimer(HWND dialog) {
+  State& state = State::Get();
+  std::lock_guard guard(state.lock);
+  Window* window = state.Find(dialog);
+  if (!window || !window->queue) return false;
+  for (const Timer& timer : window->queue->timers) {
+    if (timer.hwnd == dialog) return true;
+  }
+  return false;
+}
+
 // The headless user's turn when the queue is dry; false when the loop is to
 // wait for its next message.
 bool TakeUserTurn(HWND dialog) {
@@ -26,7 +40,7 @@ bool TakeUserTurn(HWND dialog) {
   UserTurn turn = UserTurn::kWait;
   if (user) {
     turn = user->Act(dialog);
-  } else if (!ViewInForce()) {
+  } else if (!ViewInForce() && !HasOwnTimer(dialog)) {
     std::fprintf(stderr, "headless: nobody answers dialog %u; it is closed\n",
                  static_cast<unsigned>(DialogTemplateId(dialog)));
     turn = UserTurn::kGiveUp;

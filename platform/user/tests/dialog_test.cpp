@@ -329,3 +329,22 @@ TEST(Dialog, DialogUnitsComeFromTheDialogFont) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dialog, NobodyToAnswerLetsADialogWithATimerEndByItself) {
+  platform::FakeClock clock;
+  platform::ScopedClockForTesting use_clock(clock);
+  Script script;
+  script.on_init = [](HWND dialog) { SetTimer(dialog, 3, 1000, nullptr); };
+  int ticks = 0;
+  script.on_timer = [&](HWND dialog, UINT_PTR) {
+    if (++ticks == 3) EndDialog(dialog, 9);
+  };
+  EXPECT_EQ(RunModal(kSettings, script), 9);
+  EXPECT_EQ(ticks, 3);
+  // No one closed it.
+  for (auto command : script.commands) EXPECT_NE(command.first, IDCANCEL);
+}
+
+}  // namespace

@@ -8,7 +8,9 @@
 // send), or gives the dialog up, which closes it as the close box does
 // (WM_CLOSE). With no user in force and no view in force nobody could answer
 // the dialog, so it is closed the same way and a line on standard error says
-// so: a headless dialog never blocks for want of a user.
+// so: a headless dialog never blocks for want of a user. A dialog with a
+// timer of its own running (a progress dialog) waits for it instead: it
+// ends by itself.
 #pragma once
 
 #include <cstddef>
