@@ -244,3 +244,49 @@ TEST_F(ControlTest, ProgressBarKeepsItsPositionWithinItsRange) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string ShownText(HWND window) {
+  WCHAR text[64];
+  int length = GetWindowTextW(window, text, 64);
+  return std::u16string(text, static_cast<std::size_t>(length));
+}
+
+TEST_F(ControlTest, ComboBoxNotifiesTheUsersChoiceAndTypingOnly) {
+  HWND list = Make(WC_COMBOBOXW, CBS_DROPDOWNLIST | CBS_SORT, 80);
+  for (const char16_t* name : {u"TIFF", u"PDF", u"jpeg"}) {
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
+  EXPECT_EQ(SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"pdf")), 1);
+  EXPECT_EQ(SendMessageW(list, CB_SETCURSEL, 0, 0), 0);
+  EXPECT_EQ(ShownText(list), u"jpeg");
+  EXPECT_EQ(SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"ti")), 2);
+  EXPECT_EQ(ShownText(list), u"TIFF");
+  SendMessageW(list, CB_SETITEMDATA, 2, 77);
+  EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, 2, 0), 77);
+  EXPECT_EQ(SendMessageW(list, CB_SETCURSEL, 5, 0), CB_ERR);
+  EXPECT_EQ(ShownText(list), u"");
+  SendMessageW(list, CB_SETCURSEL, 0, 0);
+  SetFocus(list);
+  Take();
+
+  platform::user::UserPressKey(VK_DOWN);
+  EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(ShownText(list), u"PDF");
+  platform::user::UserType(list, u"x");  // a drop-down list takes no text
+  EXPECT_EQ(ShownText(list), u"PDF");
+  EXPECT_EQ(Take(), (std::vector<Notification>{{80, CBN_SELCHANGE}}));
+
+  HWND typed = Make(WC_COMBOBOXW, CBS_DROPDOWN, 81);
+  SendMessageW(typed, CB_LIMITTEXT, 3, 0);
+  Take();
+  platform::user::UserType(typed, u"abcd");
+  EXPECT_EQ(ShownText(typed), u"abc");
+  std::vector<Notification> notes = Take();
+  ASSERT_GE(notes.size(), 2u);
+  EXPECT_EQ(notes[notes.size() - 2], (Notification{81, CBN_EDITUPDATE}));
+  EXPECT_EQ(notes.back(), (Notification{81, CBN_EDITCHANGE}));
+}
+
+}  // namespace

@@ -141,3 +141,35 @@ inline constexpr UINT PBM_STEPIT = 0x0405;      // past the high end it starts a
 inline constexpr UINT PBM_SETRANGE32 = 0x0406;  // wParam low, lParam high
 inline constexpr UINT PBM_GETRANGE = 0x0407;    // wParam TRUE: the low end, FALSE: the high end
 inline constexpr UINT PBM_GETPOS = 0x0408;
+
+// Combo boxes ("ComboBox"). A list of lines, one of them selected, and the
+// text shown: a drop-down list (CBS_DROPDOWNLIST) shows the selected line's
+// text; a drop-down (CBS_DROPDOWN) and a simple combo box have a text of
+// their own that the user types, held to CB_LIMITTEXT (0: no limit) and
+// filtered as an edit's is. As with list boxes, the program's changes
+// (CB_ADDSTRING, sorted with CBS_SORT, CB_INSERTSTRING, CB_DELETESTRING,
+// CB_RESETCONTENT, CB_SETCURSEL, CB_SELECTSTRING, CB_SETITEMDATA) notify
+// nothing; the user's choice of a line sends CBN_SELCHANGE when the
+// selection changed, and typing sends CBN_EDITUPDATE then CBN_EDITCHANGE.
+inline constexpr char16_t WC_COMBOBOXW[] = u"ComboBox";
+inline constexpr UINT CB_GETEDITSEL = 0x0140;
+inline constexpr UINT CB_LIMITTEXT = 0x0141;
+inline constexpr UINT CB_ADDSTRING = 0x0143;
+inline constexpr UINT CB_DELETESTRING = 0x0144;
+inline constexpr UINT CB_GETCOUNT = 0x0146;
+inline constexpr UINT CB_GETCURSEL = 0x0147;
+inline constexpr UINT CB_GETLBTEXT = 0x0148;
+inline constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+inline constexpr UINT CB_INSERTSTRING = 0x014A;
+inline constexpr UINT CB_RESETCONTENT = 0x014B;
+inline constexpr UINT CB_SELECTSTRING = 0x014D;
+inline constexpr UINT CB_SETCURSEL = 0x014E;
+inline constexpr UINT CB_GETITEMDATA = 0x0150;
+inline constexpr UINT CB_SETITEMDATA = 0x0151;
+inline constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
+inline constexpr LRESULT CB_ERR = -1;
+inline constexpr WORD CBN_SELCHANGE = 1;
+inline constexpr WORD CBN_SETFOCUS = 3;
+inline constexpr WORD CBN_KILLFOCUS = 4;
+inline constexpr WORD CBN_EDITCHANGE = 5;
+inline constexpr WORD CBN_EDITUPDATE = 6;
