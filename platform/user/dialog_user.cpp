@@ -9,6 +9,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "platform/user/window_focus.h"
+#include "platform/user/window_geometry.h"
 
 namespace {
 
@@ -74,6 +75,17 @@ void UserSelectLine(HWND list_box, int index) {
   LPARAM point = MAKELPARAM(2, static_cast<WORD>(index * height + height / 2));
   Deliver(MSG{list_box, WM_LBUTTONDOWN, 0, point, 0, {}});
   Deliver(MSG{list_box, WM_LBUTTONUP, 0, point, 0, {}});
+}
+
+void UserSelectTab(HWND tab_control, int index) {
+  RECT client{};
+  GetClientRect(tab_control, &client);
+  const LRESULT count = SendMessageW(tab_control, TCM_GETITEMCOUNT, 0, 0);
+  if (count <= 0) return;
+  const LONG width = (client.right - client.left) / static_cast<LONG>(count);
+  const LPARAM point = MAKELPARAM(static_cast<WORD>(index * width + width / 2), 2);
+  Deliver(MSG{tab_control, WM_LBUTTONDOWN, 0, point, 0, {}});
+  Deliver(MSG{tab_control, WM_LBUTTONUP, 0, point, 0, {}});
 }
 
 void UserClose(HWND window) { Deliver(MSG{window, WM_SYSCOMMAND, SC_CLOSE, 0, 0, {}}); }

@@ -28,7 +28,7 @@ const SystemClass kSystemClasses[] = {
     {WC_DIALOGW, DialogClassProc, DLGWINDOWEXTRA},    {WC_BUTTONW, ButtonProc, kControlExtraBytes},
     {WC_STATICW, StaticProc, kControlExtraBytes},     {WC_EDITW, EditProc, kControlExtraBytes},
     {WC_LISTBOXW, ListBoxProc, kControlExtraBytes},   {PROGRESS_CLASSW, ProgressBarProc, kControlExtraBytes},
-    {WC_COMBOBOXW, ComboBoxProc, kControlExtraBytes},
+    {WC_COMBOBOXW, ComboBoxProc, kControlExtraBytes},  {WC_TABCONTROLW, TabControlProc, kControlExtraBytes},
 };
 
 }  // namespace

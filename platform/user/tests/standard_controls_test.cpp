@@ -290,3 +290,60 @@ TEST_F(ControlTest, ComboBoxNotifiesTheUsersChoiceAndTypingOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<UINT> g_tab_codes;
+bool g_refuse_change = false;
+
+LRESULT CALLBACK TabParentProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NOTIFY) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+    g_tab_codes.push_back(header->code);
+    EXPECT_EQ(header->idFrom, wparam);
+    return header->code == TCN_SELCHANGING && g_refuse_change;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+TEST(TabControl, TheUsersClickNotifiesAndMayBeRefused) {
+  static const bool registered = [] {
+    WNDCLASSW record{};
+    record.lpfnWndProc = TabParentProc;
+    record.lpszClassName = u"TabParent";
+    return RegisterClassW(&record) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  HWND parent = CreateWindowExW(0, u"TabParent", u"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND tabs = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 30, parent,
+                              reinterpret_cast<HMENU>(90), nullptr, nullptr);
+  ASSERT_NE(tabs, nullptr);
+  for (const char16_t* name : {u"Address book", u"Other settings"}) {
+    std::u16string text(name);
+    TCITEMW item{TCIF_TEXT | TCIF_PARAM, 0, 0, text.data(), 0, -1, 7};
+    SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)),
+                 reinterpret_cast<LPARAM>(&item));
+  }
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 1, 0), 0);
+  EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 0, 0), 1);
+  EXPECT_TRUE(g_tab_codes.empty());
+
+  g_refuse_change = true;
+  platform::user::UserSelectTab(tabs, 1);
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+  g_refuse_change = false;
+  platform::user::UserSelectTab(tabs, 1);
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(g_tab_codes, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGING, TCN_SELCHANGE}));
+
+  WCHAR text[8];
+  TCITEMW read{TCIF_TEXT | TCIF_PARAM, 0, 0, text, 8, 0, 0};
+  EXPECT_TRUE(SendMessageW(tabs, TCM_GETITEMW, 1, reinterpret_cast<LPARAM>(&read)));
+  EXPECT_EQ(std::u16string(text), u"Other s");  // held to the caller's buffer
+  EXPECT_EQ(read.lParam, 7);
+  DestroyWindow(parent);
+}
+
+}  // namespace

@@ -37,6 +37,7 @@
 // LB_SETHORIZONTALEXTENT keeps the width the list scrolls over.
 #pragma once
 
+#include "platform/base/record.h"
 #include "platform/base/types.h"
 #include "platform/user/control_styles.h"
 #include "platform/user/window_types.h"
@@ -173,3 +174,47 @@ inline constexpr WORD CBN_SETFOCUS = 3;
 inline constexpr WORD CBN_KILLFOCUS = 4;
 inline constexpr WORD CBN_EDITCHANGE = 5;
 inline constexpr WORD CBN_EDITUPDATE = 6;
+
+// The header of every WM_NOTIFY (lParam), sent to the control's parent with
+// wParam the control's id.
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+NORVANE_RECORD_SIZE(NMHDR, 24);
+NORVANE_RECORD_OFFSET(NMHDR, idFrom, 8);
+NORVANE_RECORD_OFFSET(NMHDR, code, 16);
+using LPNMHDR = NMHDR*;
+
+// Tab controls ("SysTabControl32"). Tabs with a text and a number of the
+// caller's each, one of them selected. TCM_SETCURSEL and the other messages
+// notify nothing; the user's click on another tab sends WM_NOTIFY
+// TCN_SELCHANGING first (an answer TRUE keeps the old tab) and, when the
+// selection moved, TCN_SELCHANGE.
+inline constexpr char16_t WC_TABCONTROLW[] = u"SysTabControl32";
+inline constexpr UINT TCIF_TEXT = 0x0001;
+inline constexpr UINT TCIF_PARAM = 0x0008;
+struct TCITEMW {
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+NORVANE_RECORD_SIZE(TCITEMW, 40);
+NORVANE_RECORD_OFFSET(TCITEMW, pszText, 16);
+NORVANE_RECORD_OFFSET(TCITEMW, cchTextMax, 24);
+NORVANE_RECORD_OFFSET(TCITEMW, lParam, 32);
+inline constexpr UINT TCM_GETITEMCOUNT = 0x1304;
+inline constexpr UINT TCM_DELETEITEM = 0x1308;
+inline constexpr UINT TCM_DELETEALLITEMS = 0x1309;
+inline constexpr UINT TCM_GETCURSEL = 0x130B;
+inline constexpr UINT TCM_SETCURSEL = 0x130C;
+inline constexpr UINT TCM_GETITEMW = 0x133C;
+inline constexpr UINT TCM_SETITEMW = 0x133D;
+inline constexpr UINT TCM_INSERTITEMW = 0x133E;
+inline constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+inline constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);

@@ -70,6 +70,8 @@ void UserType(HWND control, std::u16string_view text);
 void UserPressKey(WPARAM virtual_key, bool shift = false);
 // Clicks the line `index` of a list box.
 void UserSelectLine(HWND list_box, int index);
+// Clicks the tab `index` of a tab control.
+void UserSelectTab(HWND tab_control, int index);
 // The close box of a window (WM_SYSCOMMAND SC_CLOSE).
 void UserClose(HWND window);
 
