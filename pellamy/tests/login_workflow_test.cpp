@@ -293,6 +293,10 @@ TEST_F(LoginWorkflowTest, ScenarioTable) {
          user.On(2002, [](HWND d) {
            // OK starts disabled until an ID is typed.
            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK)));
+           // The fields hold 64 and 28 characters; the password is masked.
+           EXPECT_EQ(SendMessageW(GetDlgItem(d, 2104), EM_GETLIMITTEXT, 0, 0), 64);
+           EXPECT_EQ(SendMessageW(GetDlgItem(d, 2112), EM_GETLIMITTEXT, 0, 0), 28);
+           EXPECT_EQ(SendMessageW(GetDlgItem(d, 2112), EM_GETPASSWORDCHAR, 0, 0), u'*');
            TypeIdAndPassword(d, u"alice", u"secret");
          });
        },
