@@ -77,6 +77,22 @@ void UserSelectLine(HWND list_box, int index) {
   Deliver(MSG{list_box, WM_LBUTTONUP, 0, point, 0, {}});
 }
 
+// A list view's header is 18 pixels high and each row 17, as it draws them.
+void UserClickRow(HWND list_view, int row) {
+  const LPARAM point = MAKELPARAM(2, static_cast<WORD>(18 + row * 17 + 8));
+  Deliver(MSG{list_view, WM_LBUTTONDOWN, 0, point, 0, {}});
+  Deliver(MSG{list_view, WM_LBUTTONUP, 0, point, 0, {}});
+}
+
+void UserClickColumn(HWND list_view, int column) {
+  int left = 0;
+  for (int i = 0; i < column; ++i) left += static_cast<int>(SendMessageW(list_view, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+  const int width = static_cast<int>(SendMessageW(list_view, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+  const LPARAM point = MAKELPARAM(static_cast<WORD>(left + width / 2), 4);
+  Deliver(MSG{list_view, WM_LBUTTONDOWN, 0, point, 0, {}});
+  Deliver(MSG{list_view, WM_LBUTTONUP, 0, point, 0, {}});
+}
+
 void UserSelectTab(HWND tab_control, int index) {
   RECT client{};
   GetClientRect(tab_control, &client);

@@ -29,6 +29,7 @@ const SystemClass kSystemClasses[] = {
     {WC_STATICW, StaticProc, kControlExtraBytes},     {WC_EDITW, EditProc, kControlExtraBytes},
     {WC_LISTBOXW, ListBoxProc, kControlExtraBytes},   {PROGRESS_CLASSW, ProgressBarProc, kControlExtraBytes},
     {WC_COMBOBOXW, ComboBoxProc, kControlExtraBytes},  {WC_TABCONTROLW, TabControlProc, kControlExtraBytes},
+    {WC_LISTVIEWW, ListViewProc, kControlExtraBytes},
 };
 
 }  // namespace

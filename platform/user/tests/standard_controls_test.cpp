@@ -347,3 +347,127 @@ TEST(TabControl, TheUsersClickNotifiesAndMayBeRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ListNote {
+  UINT code;
+  int item;
+  UINT old_state;
+  UINT new_state;
+};
+std::vector<ListNote> g_list_notes;
+bool g_refuse_state_change = false;
+
+LRESULT CALLBACK ListParentProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NOTIFY) {
+    const auto* note = reinterpret_cast<const NMLISTVIEW*>(lparam);
+    g_list_notes.push_back({note->hdr.code, note->hdr.code == LVN_COLUMNCLICK ? note->iSubItem : note->iItem,
+                            note->uOldState, note->uNewState});
+    return note->hdr.code == LVN_ITEMCHANGING && g_refuse_state_change;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+int CALLBACK ByNumberDescending(LPARAM a, LPARAM b, LPARAM sort) {
+  EXPECT_EQ(sort, 5);
+  return a > b ? -1 : (a < b ? 1 : 0);
+}
+
+TEST(ListView, RowsColumnsStatesAndTheirNotifications) {
+  static const bool registered = [] {
+    WNDCLASSW record{};
+    record.lpfnWndProc = ListParentProc;
+    record.lpszClassName = u"ListParent";
+    return RegisterClassW(&record) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  g_list_notes.clear();
+  HWND parent = CreateWindowExW(0, u"ListParent", u"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, parent,
+                              reinterpret_cast<HMENU>(95), nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  std::u16string name = u"Name", fax = u"Fax";
+  LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 120, name.data(), 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
+  column.pszText = fax.data();
+  column.cx = 100;
+  EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)), 1);
+  struct Entry {
+    const char16_t* name;
+    const char16_t* fax;
+    LPARAM number;
+  };
+  constexpr Entry kEntries[] = {{u"Ann", u"0311", 2}, {u"Ben", u"0322", 9}, {u"Cho", u"0333", 4}};
+  for (const Entry& entry : kEntries) {
+    std::u16string text(entry.name), number(entry.fax);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+    item.iItem = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    item.pszText = text.data();
+    item.lParam = entry.number;
+    item.iImage = 1;
+    const int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    LVITEMW sub{};
+    sub.iSubItem = 1;
+    sub.pszText = number.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
+  }
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_TRUE(g_list_notes.empty());
+
+  // A program's state change notifies, as on Win32.
+  LVITEMW select{};
+  select.state = LVIS_SELECTED;
+  select.stateMask = LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&select));
+  ASSERT_EQ(g_list_notes.size(), 2u);
+  EXPECT_EQ(g_list_notes[0].code, LVN_ITEMCHANGING);
+  EXPECT_EQ(g_list_notes[1].code, LVN_ITEMCHANGED);
+  EXPECT_EQ(g_list_notes[1].new_state, LVIS_SELECTED);
+  g_list_notes.clear();
+
+  // The user's click selects the row alone; a refused change stays undone.
+  platform::user::UserClickRow(list, 0);
+  EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 0);
+  g_refuse_state_change = true;
+  platform::user::UserClickRow(list, 1);
+  g_refuse_state_change = false;
+  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+  g_list_notes.clear();
+
+  platform::user::UserClickColumn(list, 1);
+  ASSERT_EQ(g_list_notes.size(), 1u);
+  EXPECT_EQ(g_list_notes[0].code, LVN_COLUMNCLICK);
+  EXPECT_EQ(g_list_notes[0].item, 1);
+
+  // Sorted by the caller's comparison of the rows' numbers: 9, 4, 2.
+  EXPECT_TRUE(SendMessageW(list, LVM_SORTITEMS, 5, reinterpret_cast<LPARAM>(&ByNumberDescending)));
+  WCHAR text[8];
+  LVITEMW read{};
+  read.iSubItem = 1;
+  read.pszText = text;
+  read.cchTextMax = 8;
+  SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&read));
+  EXPECT_EQ(std::u16string(text), u"0322");
+  // The selection moved with its row (Ann, now last).
+  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  read.mask = LVIF_PARAM | LVIF_IMAGE;
+  read.iItem = 1;
+  read.iSubItem = 0;
+  EXPECT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)));
+  EXPECT_EQ(read.lParam, 4);
+  EXPECT_EQ(read.iImage, 1);
+
+  g_list_notes.clear();
+  EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
+  ASSERT_EQ(g_list_notes.size(), 1u);
+  EXPECT_EQ(g_list_notes[0].code, LVN_DELETEITEM);
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+  DestroyWindow(parent);
+}
+
+}  // namespace

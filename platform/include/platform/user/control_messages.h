@@ -218,3 +218,99 @@ inline constexpr UINT TCM_SETITEMW = 0x133D;
 inline constexpr UINT TCM_INSERTITEMW = 0x133E;
 inline constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
 inline constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
+
+// List views ("SysListView32") in report view: columns, rows with a text a
+// column, an image index and a number of the caller's, and the rows' states
+// (selected, focused). As on Win32, every change of a row's state notifies
+// the parent, the program's (LVM_SETITEMSTATE) as much as the user's:
+// WM_NOTIFY LVN_ITEMCHANGING (an answer TRUE keeps the old state), then
+// LVN_ITEMCHANGED, each with an NMLISTVIEW. LVM_DELETEITEM sends
+// LVN_DELETEITEM first. The user's click on a row selects it alone and
+// focuses it; a click on a column's header sends LVN_COLUMNCLICK.
+// LVM_SORTITEMS orders the rows by the caller's comparison of their numbers.
+inline constexpr char16_t WC_LISTVIEWW[] = u"SysListView32";
+inline constexpr UINT LVIF_TEXT = 0x0001;
+inline constexpr UINT LVIF_IMAGE = 0x0002;
+inline constexpr UINT LVIF_PARAM = 0x0004;
+inline constexpr UINT LVIF_STATE = 0x0008;
+inline constexpr UINT LVIS_FOCUSED = 0x0001;
+inline constexpr UINT LVIS_SELECTED = 0x0002;
+inline constexpr UINT LVCF_FMT = 0x0001;
+inline constexpr UINT LVCF_WIDTH = 0x0002;
+inline constexpr UINT LVCF_TEXT = 0x0004;
+inline constexpr int LVNI_ALL = 0x0000;
+inline constexpr int LVNI_FOCUSED = 0x0001;
+inline constexpr int LVNI_SELECTED = 0x0002;
+struct LVITEMW {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+  int iIndent;
+  int iGroupId;
+  UINT cColumns;
+  UINT* puColumns;
+  int* piColFmt;
+  int iGroup;
+};
+NORVANE_RECORD_SIZE(LVITEMW, 88);
+NORVANE_RECORD_OFFSET(LVITEMW, pszText, 24);
+NORVANE_RECORD_OFFSET(LVITEMW, iImage, 36);
+NORVANE_RECORD_OFFSET(LVITEMW, lParam, 40);
+struct LVCOLUMNW {
+  UINT mask;
+  int fmt;
+  int cx;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iSubItem;
+  int iImage;
+  int iOrder;
+  int cxMin;
+  int cxDefault;
+  int cxIdeal;
+};
+NORVANE_RECORD_SIZE(LVCOLUMNW, 56);
+NORVANE_RECORD_OFFSET(LVCOLUMNW, pszText, 16);
+struct NMLISTVIEW {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+};
+NORVANE_RECORD_SIZE(NMLISTVIEW, 64);
+NORVANE_RECORD_OFFSET(NMLISTVIEW, iItem, 24);
+NORVANE_RECORD_OFFSET(NMLISTVIEW, uChanged, 40);
+NORVANE_RECORD_OFFSET(NMLISTVIEW, lParam, 56);
+using PFNLVCOMPARE = int(CALLBACK*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+inline constexpr UINT LVM_SETIMAGELIST = 0x1003;  // wParam: which list; returns the previous
+inline constexpr UINT LVM_GETITEMCOUNT = 0x1004;
+inline constexpr UINT LVM_DELETEITEM = 0x1008;
+inline constexpr UINT LVM_DELETEALLITEMS = 0x1009;
+inline constexpr UINT LVM_GETNEXTITEM = 0x100C;
+inline constexpr UINT LVM_GETCOLUMNWIDTH = 0x101D;
+inline constexpr UINT LVM_SETCOLUMNWIDTH = 0x101E;
+inline constexpr UINT LVM_SETITEMSTATE = 0x102B;
+inline constexpr UINT LVM_GETITEMSTATE = 0x102C;
+inline constexpr UINT LVM_SORTITEMS = 0x1030;
+inline constexpr UINT LVM_GETSELECTEDCOUNT = 0x1032;
+inline constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = 0x1036;
+inline constexpr UINT LVM_GETITEMW = 0x104B;
+inline constexpr UINT LVM_SETITEMW = 0x104C;
+inline constexpr UINT LVM_INSERTITEMW = 0x104D;
+inline constexpr UINT LVM_INSERTCOLUMNW = 0x1061;
+inline constexpr UINT LVM_GETITEMTEXTW = 0x1073;
+inline constexpr UINT LVM_SETITEMTEXTW = 0x1074;
+inline constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
+inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+inline constexpr UINT LVN_DELETEITEM = static_cast<UINT>(-103);
+inline constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);

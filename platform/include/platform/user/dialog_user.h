@@ -70,6 +70,9 @@ void UserType(HWND control, std::u16string_view text);
 void UserPressKey(WPARAM virtual_key, bool shift = false);
 // Clicks the line `index` of a list box.
 void UserSelectLine(HWND list_box, int index);
+// Clicks a row of a list view, or the header of one of its columns.
+void UserClickRow(HWND list_view, int row);
+void UserClickColumn(HWND list_view, int column);
 // Clicks the tab `index` of a tab control.
 void UserSelectTab(HWND tab_control, int index);
 // The close box of a window (WM_SYSCOMMAND SC_CLOSE).
