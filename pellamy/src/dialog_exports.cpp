@@ -4,15 +4,17 @@
 #include "error_box.h"
 #include "export_call.h"
 #include "login_workflow.h"
+#include "platform/user/window.h"
 #include "text_convert.h"
 
 namespace pellamy {
 namespace {
 
-// A missing printer is an error the user is told of: the box, then 0.
+// A missing printer, or an owner that is no window (the login's dialogs
+// need one), is an error the user is told of: the box, then 0.
 BOOL RefuseWithBox(const ExportCall& call, int line, HWND owner) {
   call.ParameterError(line);
-  ShowFatalErrorBox(owner, AUTHERR_PARAMETER);
+  ShowFatalErrorBox(IsWindow(owner) ? owner : nullptr, AUTHERR_PARAMETER);
   SetLastError(AUTHERR_PARAMETER);
   return FALSE;
 }
@@ -42,7 +44,7 @@ BOOL OpenAuthenticationDialogW(LPCWSTR pPrinterName, HWND hWnd, WORD wPort, BOOL
                                PUSERINFOW pUserInfo) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   ExportCall call(u"OpenAuthenticationDialogW");
-  if (pPrinterName == nullptr) return pellamy::RefuseWithBox(call, __LINE__, hWnd);
+  if (pPrinterName == nullptr || !IsWindow(hWnd)) return pellamy::RefuseWithBox(call, __LINE__, hWnd);
   const LoginRequest request{pPrinterName, hWnd, wPort, bSSL, bRetry, bSave, FALSE, 0};
   return call.End(pellamy::GuardedWorkflow(request, pUserInfo));
 }
@@ -52,7 +54,7 @@ BOOL OpenAuthenticationDialogA(LPCSTR pPrinterName, HWND hWnd, WORD wPort, BOOL 
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   ExportCall call(u"OpenAuthenticationDialogA");
   const auto name = pellamy::WideFromAnsi(pPrinterName);
-  if (!name) return pellamy::RefuseWithBox(call, __LINE__, hWnd);
+  if (!name || !IsWindow(hWnd)) return pellamy::RefuseWithBox(call, __LINE__, hWnd);
   const LoginRequest request{*name, hWnd, wPort, bSSL, bRetry, bSave, FALSE, 0};
   return call.End(pellamy::AnsiWorkflow(request, pUserInfo));
 }
@@ -61,9 +63,11 @@ BOOL OpenAuthenticationDialogExW(const AUTHENTICATE_EX* pRequest, HWND hWnd, WOR
                                  BOOL bSave, PUSERINFOW pUserInfo) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   ExportCall call(u"OpenAuthenticationDialogExW");
-  if (pRequest == nullptr || pRequest->pPrinterName == nullptr) return pellamy::RefuseWithBox(call, __LINE__, hWnd);
+  if (pRequest == nullptr || pRequest->pPrinterName == nullptr || !IsWindow(hWnd)) {
+    return pellamy::RefuseWithBox(call, __LINE__, hWnd);
+  }
   const LoginRequest request{static_cast<LPCWSTR>(pRequest->pPrinterName), hWnd, wPort, bSSL, bRetry, bSave,
-                             pRequest->wSSLDisabled != 0, pRequest->dwFlags};
+                             pRequest->wSSLDisabled != 0, pRequest->dwFlags, pRequest};
   return call.End(pellamy::GuardedWorkflow(request, pUserInfo));
 }
 
@@ -72,9 +76,9 @@ BOOL OpenAuthenticationDialogExA(const AUTHENTICATE_EX* pRequest, HWND hWnd, WOR
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   ExportCall call(u"OpenAuthenticationDialogExA");
   const auto name = pRequest ? pellamy::WideFromAnsi(static_cast<LPCSTR>(pRequest->pPrinterName)) : std::nullopt;
-  if (!name) return pellamy::RefuseWithBox(call, __LINE__, hWnd);
+  if (!name || !IsWindow(hWnd)) return pellamy::RefuseWithBox(call, __LINE__, hWnd);
   const LoginRequest request{*name, hWnd, wPort, bSSL, bRetry, bSave, pRequest->wSSLDisabled != 0,
-                             pRequest->dwFlags};
+                             pRequest->dwFlags, pRequest};
   return call.End(pellamy::AnsiWorkflow(request, pUserInfo));
 }
 

@@ -16,11 +16,15 @@ struct LoginRequest {
   BOOL save;
   bool ssl_disabled;  // wSSLDisabled of the extended request
   DWORD flags;        // dwFlags of the extended request, 0 for the plain one
+  const AUTHENTICATE_EX* extended = nullptr;  // the extended request, or null
 };
 
-// The workflow with its dialogs. It is not part of this library yet: the
-// call fails with AUTHERR_PARAMETER (a failure inside the library that has
-// no code of its own) and `user` is not touched.
+// The interactive login: the device behind the printer, its security
+// policy, the port the user may correct, the login dialog until the device
+// accepts the password or the user cancels, and the user stored (request
+// `save`) and returned (`user`, may be null). Runs modally on the calling
+// thread with `owner`, which must be a window, as owner of every dialog and
+// message box. FALSE with the last error of the failure.
 BOOL RunLoginWorkflow(const LoginRequest& request, USERINFOW* user);
 
 }  // namespace pellamy

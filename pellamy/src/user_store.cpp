@@ -154,6 +154,33 @@ BOOL StoreLogin(std::u16string_view key_text, Transfer transfer, const USERINFOW
   return TRUE;
 }
 
+std::optional<DWORD> ReadRecentTransfer(std::u16string_view key_text) {
+  Key key;
+  DWORD recent = 0;
+  if (key_text.empty() || key.Open(key_text, KEY_READ) != ERROR_SUCCESS ||
+      ReadDword(key.get(), kRecentTransfer, recent) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return recent;
+}
+
+void StoreAuthenticatedUser(std::u16string_view key_text, const USERINFOW& user, std::u16string_view password,
+                            bool network_mode) {
+  LSTATUS status = ERROR_SUCCESS;
+  Key key(CreateUserKey(key_text, status));
+  if (key.get() == nullptr) {
+    LogErrorAt(__LINE__, u"OpenAuthenticationDialog RegCreateKeyEx() Error");
+    LogLastError(static_cast<DWORD>(status));
+    return;
+  }
+  status = WriteText(key.get(), kUserName, user.UserName);
+  if (status == ERROR_SUCCESS) status = WriteText(key.get(), kDisplayName, user.DisplayName);
+  if (status == ERROR_SUCCESS) status = WriteText(key.get(), kUserGroup, user.UserGroup);
+  if (status == ERROR_SUCCESS) status = WritePassword(key.get(), password, FieldText(user.UserName));
+  if (status != ERROR_SUCCESS) RegDeleteValueW(key.get(), kPassword);
+  WriteDword(key.get(), kOptionFlags, network_mode ? kOptionNetworkMode : 0);
+}
+
 BOOL GetAuthenticationUserInfo(std::u16string_view printer_name, USERINFOW& user) {
   LogLine(u"  GetAuthenticationUserInfo pszPrinterName %s\r\n", printer_name);
   SetLastError(ERROR_SUCCESS);

@@ -14,6 +14,7 @@
 // in the last error as the operations say.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,17 @@ LSTATUS WriteRecentTransfer(HKEY key, Transfer transfer);
 // so no stale password of an earlier user stays with a new user name.
 BOOL StoreLogin(std::u16string_view key, Transfer transfer, const USERINFOW& user, std::u16string_view password,
                 bool network_mode, std::u16string_view operation);
+
+// The "Recent Transfer" value of the key, or nullopt when it has none.
+std::optional<DWORD> ReadRecentTransfer(std::u16string_view key);
+
+// The interactive login's values: UserName, DisplayName and UserGroup, each
+// only after the one before was written; then the Password (skipped when
+// the codec does not load or encrypt); then OptionFlags whenever the key was
+// made. A failed write does not stop OptionFlags, but the Password value is
+// then removed, so no earlier user's password stays beside the new values.
+void StoreAuthenticatedUser(std::u16string_view key, const USERINFOW& user, std::u16string_view password,
+                            bool network_mode);
 
 BOOL GetAuthenticationUserInfo(std::u16string_view printer_name, USERINFOW& user);
 // TRUE exactly when the whole password was copied into `buffer` (2 x n

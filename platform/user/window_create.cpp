@@ -2,6 +2,7 @@
 #include "platform/base/last_error.h"
 #include "platform/user/window.h"
 #include "platform/user/window_view.h"
+#include "dialog_state.h"
 #include "message_delivery.h"
 #include "window_class_lookup.h"
 #include "window_frame.h"
@@ -81,6 +82,8 @@ void Discard(HWND handle) {
 extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
                                        int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                                        HINSTANCE hInstance, LPVOID lpParam) {
+  // The system's classes exist before the first window is looked for.
+  EnsureSystemClasses();
   std::shared_ptr<MessageQueue> queue = CurrentQueue();
   State& state = State::Get();
   // The view is asked before the lock is taken.

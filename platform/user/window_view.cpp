@@ -38,6 +38,8 @@ void NotifyDestroyed(HWND window) {
   if (WindowView* view = g_view.load()) view->WindowDestroyed(window);
 }
 
+bool ViewInForce() { return g_view.load() != nullptr; }
+
 Display CurrentDisplay() {
   WindowView* view = g_view.load();
   return view ? view->GetDisplay() : kHeadlessDisplay;

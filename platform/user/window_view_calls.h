@@ -9,6 +9,9 @@ void NotifyCreated(HWND window);
 void NotifyChanged(HWND window, unsigned changes);
 void NotifyDestroyed(HWND window);
 
+// Whether a view shows the windows (else the run is headless).
+bool ViewInForce();
+
 // The display of the view in force, or the headless one.
 Display CurrentDisplay();
 

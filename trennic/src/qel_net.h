@@ -94,6 +94,9 @@ class CQelNet : public CObject {
   int GetContentLength() const { return m_nContentLength; }
 
  private:
+  // The progress dialog does the watchdog's work while it is up.
+  friend class CSessionDlg;
+
   explicit CQelNet(const char* host);
 
   // Keeps `error` as the last error unless one is kept already; the first

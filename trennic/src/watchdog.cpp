@@ -8,6 +8,7 @@
 #include "platform/kernel/thread.h"
 #include "qel_net.h"
 #include "request_limits.h"
+#include "session_dialog.h"
 
 namespace {
 
@@ -49,7 +50,10 @@ void CQelNet::RunWatchdog() {
     if (ended) break;
     if (progress_due && GetTickCount() - started > m_dwProgressDelay) {
       progress_due = false;
-      // The progress dialog (CSessionDlg) is shown here, modally, and the watchdog ends when it ends.
+      // The dialog checks the time-outs while it is up; a dialog that could
+      // not be made leaves them to the watchdog, which goes on.
+      CSessionDlg dialog(this);
+      if (dialog.DoModal() != -1) break;
     }
   }
   // Nothing of the connection is touched after this: CloseSession may go on

@@ -1,0 +1,176 @@
+// CWnd: a window object bound to a window handle, and the message maps that
+// route a window's messages to member functions.
+//
+// A window object is bound to its handle by Attach (or by CDialog when its
+// dialog is made) and unbound by Detach or when the window is destroyed
+// (WM_NCDESTROY, then PostNcDestroy). FromHandle answers the bound object,
+// else a temporary object for the handle that lives until DeleteTempMap
+// (which CDialog::DoModal runs when it returns).
+//
+// A class's message map lists the messages it handles; a message not found
+// in the class's map is looked for in its base's, up to CWnd, whose map is
+// empty. WM_COMMAND entries match the control id and notification code
+// (ON_COMMAND is BN_CLICKED, the code of a button's click and of a menu
+// command). A handler that wants the window's default answer too calls
+// Default(). Messages no map handles get the default answer.
+#pragma once
+
+#include <map>
+
+#include "classlib/cstring.h"
+#include "classlib/object.h"
+#include "platform/base/types.h"
+#include "platform/user/control_messages.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message_box.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/window.h"
+#include "platform/user/window_types.h"
+
+class CWnd;
+class CDataExchange;
+
+// How a map entry's function is called.
+enum class AfxSig {
+  kEnd,
+  kVoid,          // void OnX()
+  kVoidUintPtr,   // void OnTimer(UINT_PTR)
+  kHcursor,       // HCURSOR OnQueryDragIcon()
+  kLresultWpLp,   // LRESULT OnMessage(WPARAM, LPARAM)
+};
+
+using AFX_PMSG = void (CWnd::*)();
+using AFX_PMSG_TIMER = void (CWnd::*)(UINT_PTR);
+using AFX_PMSG_CURSOR = HCURSOR (CWnd::*)();
+using AFX_PMSG_MESSAGE = LRESULT (CWnd::*)(WPARAM, LPARAM);
+
+// One entry; the function of its signature is set, the others are null.
+struct AFX_MSGMAP_ENTRY {
+  UINT nMessage;
+  UINT nCode;
+  UINT nID;
+  UINT nLastID;
+  AfxSig nSig;
+  AFX_PMSG pfn = nullptr;
+  AFX_PMSG_TIMER pfn_timer = nullptr;
+  AFX_PMSG_CURSOR pfn_cursor = nullptr;
+  AFX_PMSG_MESSAGE pfn_message = nullptr;
+};
+
+struct AFX_MSGMAP {
+  const AFX_MSGMAP* (*pfnGetBaseMap)();
+  const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_MESSAGE_MAP()                    \
+ protected:                                      \
+  static const AFX_MSGMAP* GetThisMessageMap();  \
+  const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                  \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                             \
+    using ThisClass [[maybe_unused]] = theClass;                                \
+    using TheBaseClass = baseClass;                                             \
+    static const AFX_MSGMAP_ENTRY _messageEntries[] = {
+#define END_MESSAGE_MAP()                                                         \
+  {0, 0, 0, 0, AfxSig::kEnd}                                                      \
+  }                                                                               \
+  ;                                                                               \
+  static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
+  return &messageMap;                                                             \
+  }
+
+#define AFX_MAP_VOID(fn) static_cast<AFX_PMSG>(&ThisClass::fn)
+#define ON_COMMAND(id, fn) {WM_COMMAND, BN_CLICKED, (id), (id), AfxSig::kVoid, AFX_MAP_VOID(fn)},
+#define ON_CONTROL(code, id, fn) {WM_COMMAND, (code), (id), (id), AfxSig::kVoid, AFX_MAP_VOID(fn)},
+#define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
+#define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
+#define ON_EN_KILLFOCUS(id, fn) ON_CONTROL(EN_KILLFOCUS, id, fn)
+#define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
+#define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, AfxSig::kVoid, AFX_MAP_VOID(OnPaint)},
+#define ON_WM_QUERYDRAGICON() \
+  {WM_QUERYDRAGICON, 0, 0, 0, AfxSig::kHcursor, nullptr, nullptr, static_cast<AFX_PMSG_CURSOR>(&ThisClass::OnQueryDragIcon)},
+#define ON_WM_TIMER() \
+  {WM_TIMER, 0, 0, 0, AfxSig::kVoidUintPtr, nullptr, static_cast<AFX_PMSG_TIMER>(&ThisClass::OnTimer)},
+#define ON_MESSAGE(message, fn) \
+  {(message), 0, 0, 0, AfxSig::kLresultWpLp, nullptr, nullptr, nullptr, static_cast<AFX_PMSG_MESSAGE>(&ThisClass::fn)},
+
+class CWnd : public CObject {
+  DECLARE_DYNAMIC(CWnd)
+
+ public:
+  CWnd() = default;
+  ~CWnd() override;
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  HWND m_hWnd = nullptr;
+
+  HWND GetSafeHwnd() const { return m_hWnd; }
+  operator HWND() const { return GetSafeHwnd(); }
+
+  // Binds the object to a window (FALSE when it is bound already or the
+  // handle is no window); Detach unbinds it and returns the handle.
+  BOOL Attach(HWND hWndNew);
+  HWND Detach();
+  static CWnd* FromHandle(HWND hWnd);
+  static CWnd* FromHandlePermanent(HWND hWnd);
+  static void DeleteTempMap();
+
+  // ---- The window calls, on m_hWnd ----
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  void SetWindowText(LPCWSTR lpszString);
+  void GetWindowText(CString& rString) const;
+  int GetWindowTextLength() const;
+  BOOL EnableWindow(BOOL bEnable = TRUE);
+  BOOL IsWindowEnabled() const;
+  BOOL ShowWindow(int nCmdShow);
+  BOOL IsWindowVisible() const;
+  BOOL DestroyWindow();
+  CWnd* SetFocus();
+  CWnd* GetParent() const;
+  CWnd* GetDlgItem(int nID) const;
+  void SetDlgItemText(int nID, LPCWSTR lpszString);
+  int GetDlgItemText(int nID, CString& rString) const;
+  void CheckDlgButton(int nIDButton, UINT nCheck);
+  UINT IsDlgButtonChecked(int nIDButton) const;
+  // Centres the window over pAlternateOwner, else its owner, else the work area.
+  void CenterWindow(CWnd* pAlternateOwner = nullptr);
+  int MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption = nullptr, UINT nType = MB_OK);
+
+  // ---- Data exchange ----
+  // Loads the members into the controls (FALSE) or reads and checks them
+  // back (TRUE); FALSE when a value failed its check (the user was told).
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  virtual void DoDataExchange(CDataExchange* pDX);
+
+  // ---- Messages ----
+  // A message of the window: the message map first, else the default.
+  // `handled` says whether a map entry took it (and did not ask Default()).
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+  // Asks for the window's default answer to the message being handled, which
+  // it gets once the handler returns (a dialog: DefDlgProcW's own).
+  LRESULT Default();
+
+  virtual void OnPaint();
+  virtual HCURSOR OnQueryDragIcon();
+  virtual void OnTimer(UINT_PTR nIDEvent);
+  // The window is gone: the object is unbound, then PostNcDestroy.
+  virtual void PostNcDestroy();
+
+ protected:
+  static const AFX_MSGMAP* GetThisMessageMap();
+  virtual const AFX_MSGMAP* GetMessageMap() const;
+
+ private:
+  LRESULT Dispatch(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LPARAM lParam);
+
+  bool default_asked_ = false;
+};
+
+// The message box of the class library: the application's name as caption.
+int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK);

@@ -1,0 +1,199 @@
+// CWnd: binding objects to handles, the window calls, and the message-map
+// walk.
+#include "classlib/wnd.h"
+
+#include <memory>
+#include <mutex>
+
+#include "classlib/data_exchange.h"
+#include "classlib/win_app.h"
+#include "platform/base/last_error.h"
+#include "platform/user/system_metrics.h"
+#include "platform/user/window_focus.h"
+#include "platform/user/window_geometry.h"
+
+IMPLEMENT_DYNAMIC(CWnd, CObject)
+
+namespace {
+
+// The bound objects of this module, for every thread.
+std::mutex g_map_lock;
+std::map<HWND, CWnd*> g_permanent;
+// The temporary objects FromHandle made on this thread.
+thread_local std::map<HWND, std::unique_ptr<CWnd>> t_temporary;
+
+}  // namespace
+
+CWnd::~CWnd() {
+  if (m_hWnd) Detach();
+}
+
+BOOL CWnd::Attach(HWND hWndNew) {
+  if (m_hWnd || !::IsWindow(hWndNew)) return FALSE;
+  std::lock_guard guard(g_map_lock);
+  m_hWnd = hWndNew;
+  g_permanent[hWndNew] = this;
+  return TRUE;
+}
+
+HWND CWnd::Detach() {
+  HWND hwnd = m_hWnd;
+  std::lock_guard guard(g_map_lock);
+  auto found = g_permanent.find(hwnd);
+  if (found != g_permanent.end() && found->second == this) g_permanent.erase(found);
+  m_hWnd = nullptr;
+  return hwnd;
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
+  std::lock_guard guard(g_map_lock);
+  auto found = g_permanent.find(hWnd);
+  return found == g_permanent.end() ? nullptr : found->second;
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd) {
+  if (!hWnd) return nullptr;
+  if (CWnd* permanent = FromHandlePermanent(hWnd)) return permanent;
+  auto& temporary = t_temporary[hWnd];
+  if (!temporary) {
+    temporary = std::make_unique<CWnd>();
+    temporary->m_hWnd = hWnd;  // temporaries are not in the permanent map
+  }
+  return temporary.get();
+}
+
+void CWnd::DeleteTempMap() {
+  for (auto& [hwnd, temporary] : t_temporary) temporary->m_hWnd = nullptr;
+  t_temporary.clear();
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+  return ::SendMessageW(m_hWnd, message, wParam, lParam);
+}
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+  return ::PostMessageW(m_hWnd, message, wParam, lParam);
+}
+void CWnd::SetWindowText(LPCWSTR lpszString) { ::SetWindowTextW(m_hWnd, lpszString); }
+void CWnd::GetWindowText(CString& rString) const {
+  int length = ::GetWindowTextLengthW(m_hWnd);
+  LPWSTR buffer = rString.GetBuffer(length + 1);
+  int copied = ::GetWindowTextW(m_hWnd, buffer, length + 1);
+  rString.ReleaseBuffer(copied);
+}
+int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
+BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
+BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
+BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
+CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+void CWnd::SetDlgItemText(int nID, LPCWSTR lpszString) { ::SetDlgItemTextW(m_hWnd, nID, lpszString); }
+int CWnd::GetDlgItemText(int nID, CString& rString) const {
+  rString.Empty();
+  HWND item = ::GetDlgItem(m_hWnd, nID);
+  if (!item) return 0;
+  FromHandle(item)->GetWindowText(rString);
+  return rString.GetLength();
+}
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+UINT CWnd::IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+  RECT mine{};
+  ::GetWindowRect(m_hWnd, &mine);
+  HWND over = pAlternateOwner ? pAlternateOwner->m_hWnd : ::GetWindow(m_hWnd, GW_OWNER);
+  RECT area{};
+  if (over && ::IsWindowVisible(over) && !::IsIconic(over)) {
+    ::GetWindowRect(over, &area);
+  } else {
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  }
+  LONG width = mine.right - mine.left, height = mine.bottom - mine.top;
+  LONG x = area.left + (area.right - area.left - width) / 2;
+  LONG y = area.top + (area.bottom - area.top - height) / 2;
+  ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CWnd::MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) {
+  return ::MessageBoxW(m_hWnd, lpszText, lpszCaption ? lpszCaption : AfxGetAppName(), nType);
+}
+
+int AfxMessageBox(LPCWSTR lpszText, UINT nType) {
+  HWND owner = ::GetActiveWindow();
+  return ::MessageBoxW(owner, lpszText, AfxGetAppName(), nType);
+}
+
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
+  CDataExchange exchange(this, bSaveAndValidate);
+  try {
+    DoDataExchange(&exchange);
+  } catch (CUserException* failure) {
+    // The user was told already.
+    failure->Delete();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CWnd::DoDataExchange(CDataExchange*) {}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+LRESULT CWnd::Default() {
+  default_asked_ = true;
+  return 0;
+}
+
+void CWnd::OnPaint() { Default(); }
+HCURSOR CWnd::OnQueryDragIcon() {
+  Default();
+  return nullptr;
+}
+void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::PostNcDestroy() {}
+
+const AFX_MSGMAP* CWnd::GetThisMessageMap() {
+  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig::kEnd}};
+  static const AFX_MSGMAP map = {nullptr, &entries[0]};
+  return &map;
+}
+
+const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
+
+LRESULT CWnd::Dispatch(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LPARAM lParam) {
+  switch (entry.nSig) {
+    case AfxSig::kVoid:
+      (this->*entry.pfn)();
+      return 0;
+    case AfxSig::kVoidUintPtr:
+      (this->*entry.pfn_timer)(static_cast<UINT_PTR>(wParam));
+      return 0;
+    case AfxSig::kHcursor:
+      return reinterpret_cast<LRESULT>((this->*entry.pfn_cursor)());
+    case AfxSig::kLresultWpLp:
+      return (this->*entry.pfn_message)(wParam, lParam);
+    case AfxSig::kEnd:
+      break;
+  }
+  return 0;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  *handled = false;
+  WORD id = LOWORD(static_cast<DWORD>(wParam)), code = HIWORD(static_cast<DWORD>(wParam));
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->nSig != AfxSig::kEnd; ++entry) {
+      if (entry->nMessage != message) continue;
+      if (message == WM_COMMAND && (entry->nCode != code || id < entry->nID || id > entry->nLastID)) continue;
+      default_asked_ = false;
+      LRESULT result = Dispatch(*entry, wParam, lParam);
+      *handled = !default_asked_;
+      default_asked_ = false;
+      return result;
+    }
+    if (!map->pfnGetBaseMap) break;
+  }
+  return 0;
+}
