@@ -16,9 +16,12 @@ norvane_add_test(dorvisk_device_tests LABEL integration
     ${CMAKE_CURRENT_LIST_DIR}/tests/cover_page_device_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/transmit_result_device_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/device_worker_test.cpp
-  LIBS dorvisk_core platform_test_support devsim_test_support)
+    ${CMAKE_CURRENT_LIST_DIR}/tests/user_info_device_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/log_reader.cpp
+  LIBS dorvisk_core platform_test_support devsim_test_support pellamy_test_support)
 target_include_directories(dorvisk_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
 add_dependencies(dorvisk_device_tests Trennic Pellamy Fennor devsim)
 target_compile_definitions(dorvisk_device_tests PRIVATE
   DEVSIM_PROGRAM="$<TARGET_FILE:devsim>"
+  DORVISK_TEST_CODEC="$<TARGET_FILE:Fennor>"
   DORVISK_TEST_PYTHON="python3")
