@@ -40,7 +40,7 @@ add_dependencies(dorvisk_folder_without_pellamy Brimlet Jaskel platform platform
 norvane_add_test(dorvisk_without_pellamy_tests LABEL integration
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/device_test_fixture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/without_pellamy_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/without_pellamy_device_test.cpp
   LIBS dorvisk_core platform_test_support devsim_test_support pellamy_test_support)
 target_include_directories(dorvisk_without_pellamy_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
 # Its libraries are only those beside it.
