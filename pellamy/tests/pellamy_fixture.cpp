@@ -5,8 +5,6 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
-#include "platform/registry.h"
-#include "platform/spooler/spooler.h"
 
 namespace pellamy::testing {
 
@@ -57,39 +55,5 @@ std::string FileText(const fs::path& path) {
 std::string PellamyTest::LogText() const { return FileText(LogPath()); }
 
 std::string PellamyTest::TrennicLogText() const { return FileText(TrennicLogPath()); }
-
-void PellamyTest::AddTcpPort(std::u16string_view name, std::u16string_view host, DWORD port) {
-  ASSERT_TRUE(platform::AddStandardTcpIpPort(name, host, port)) << GetLastError();
-}
-
-void PellamyTest::AddQueue(std::u16string_view name, std::u16string_view port, std::u16string_view guid) {
-  std::u16string driver_name = u"Test Fax Driver";
-  DRIVER_INFO_3W driver{};
-  driver.cVersion = 3;
-  driver.pName = driver_name.data();
-  driver.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
-  driver.pDriverPath = const_cast<LPWSTR>(u"Harlune.so");
-  driver.pConfigFile = const_cast<LPWSTR>(u"NoConfig.so");
-  driver.pDataFile = const_cast<LPWSTR>(u"Vantor.ini");
-  AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver));
-  std::u16string printer_name(name);
-  std::u16string port_name(port);
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = printer_name.data();
-  info.pPortName = port_name.data();
-  info.pDriverName = driver_name.data();
-  info.pPrintProcessor = const_cast<LPWSTR>(u"WinPrint");
-  info.pDatatype = const_cast<LPWSTR>(u"RAW");
-  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  ASSERT_NE(printer, nullptr) << "the spooler refused the queue, error " << GetLastError();
-  if (!guid.empty()) {
-    std::u16string text(guid);
-    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"PrinterGUID"), REG_SZ,
-                              reinterpret_cast<LPBYTE>(text.data()),
-                              static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR))),
-              static_cast<DWORD>(ERROR_SUCCESS));
-  }
-  ClosePrinter(printer);
-}
 
 }  // namespace pellamy::testing

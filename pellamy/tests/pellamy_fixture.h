@@ -2,7 +2,7 @@
 // holds Pellamy.so and, as a test asks, the password codec, the device-command
 // library and the log file; the library
 // loaded from there as the plug-ins load it; fax queues on the platform's
-// spooler; and the library's log file.
+// spooler (stored_login.h); and the library's log file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "pellamy/pellamy.h"
 #include "platform/kernel/module.h"
+#include "stored_login.h"
 #include "temp_machine_root.h"
 
 namespace pellamy::testing {
@@ -39,12 +40,6 @@ class PellamyTest : public ::testing::Test {
   // The device-command library's log beside it (on when the file exists).
   std::filesystem::path TrennicLogPath() const { return DriverFolder() / "Trennic.log"; }
   std::string TrennicLogText() const;
-
-  // A fax queue named `name` on `port` (a port made with the spooler's port
-  // calls); with `guid` it has the PrinterGUID value.
-  void AddQueue(std::u16string_view name, std::u16string_view port, std::u16string_view guid = u"");
-  // A standard TCP/IP port named `name` that the monitor answers `host` for.
-  void AddTcpPort(std::u16string_view name, std::u16string_view host, DWORD port = 9100);
 
   platform::testing::TempMachineRoot root_;
   HMODULE module_ = nullptr;

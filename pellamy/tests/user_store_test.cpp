@@ -3,10 +3,9 @@
 // values, the flags and the recent transfer, and a queue without its GUID.
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "fennor/fennor.h"
 #include "pellamy_fixture.h"
+#include "stored_login.h"
 #include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
 #include "platform/registry.h"
@@ -23,51 +22,13 @@ class UserStoreTest : public PellamyTest {
     AddTcpPort(u"Device", u"127.0.0.1");
     AddQueue(u"Fax", u"Device", kGuid);
   }
-  HKEY Key() {
-    HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    return key;
-  }
   void WriteField(const char16_t* name, std::u16string_view text, std::size_t field_units) {
-    std::vector<WCHAR> field(field_units, u'\0');
-    std::copy(text.begin(), text.end(), field.begin());
-    HKEY key = Key();
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(field.data()),
-                   static_cast<DWORD>(field.size() * sizeof(WCHAR)));
-    RegCloseKey(key);
+    WriteUserField(kKey, name, text, field_units);
   }
-  void WriteDword(const char16_t* name, DWORD value) {
-    HKEY key = Key();
-    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    RegCloseKey(key);
-  }
-  // The password as the library stores it: the codec's encryption keyed by
-  // the user name.
   void StorePassword(std::u16string_view password, std::u16string_view user_name) {
-    HMODULE codec = LoadLibraryW(platform::FromPath(DriverFolder() / "Fennor.so").c_str());
-    ASSERT_NE(codec, nullptr);
-    auto encrypt = reinterpret_cast<QelPasswordEncryptWithStringWProc>(
-        GetProcAddress(codec, "QelPasswordEncryptWithStringW"));
-    auto release = reinterpret_cast<QelCodecFreeProc>(GetProcAddress(codec, "QelCodecFree"));
-    WCHAR* sealed = nullptr;
-    int length = 0;
-    ASSERT_EQ(encrypt(password.data(), static_cast<int>(password.size()), user_name.data(),
-                      static_cast<int>(user_name.size()), &sealed, &length),
-              FENNOR_SUCCESS);
-    WriteField(u"Password", std::u16string_view(sealed, static_cast<std::size_t>(length)),
-               static_cast<std::size_t>(length) + 1);
-    release(sealed);
-    FreeLibrary(codec);
+    pellamy::testing::StorePassword(DriverFolder() / "Fennor.so", kKey, password, user_name);
   }
-  void StoreUser() {
-    WriteField(u"UserName", u"alice", 68);
-    WriteField(u"DisplayName", u"Alice Liddell", 68);
-    WriteField(u"UserGroup", u"Sales", 32);
-    StorePassword(u"s3cret", u"alice");
-    WriteDword(u"OptionFlags", 1);
-    WriteDword(u"Recent Transfer", (443u << 16) | 1u);
-  }
+  void StoreUser() { pellamy::testing::StoreUser(DriverFolder() / "Fennor.so", kKey); }
 };
 
 TEST_F(UserStoreTest, TheStoredUserReadsBackInBothCharacterSets) {

@@ -176,8 +176,8 @@ TEST_F(AddressBookDevice, NoDeviceListeningIsACommunicationFailure) {
   ASSERT_NO_FATAL_FAILURE(StartDevice(kBooks));
   CXmlAddrTbl command;
   Aim(command);
-  devsim_.Signal(SIGTERM);
-  ASSERT_TRUE(devsim_.WaitForExit().has_value());
+  devsim_.process().Signal(SIGTERM);
+  ASSERT_TRUE(devsim_.process().WaitForExit().has_value());
   CAIList list;
   EXPECT_EQ(command.GetData(kUser, kPassword, 0, list), kAddressRequestFailed);
 }

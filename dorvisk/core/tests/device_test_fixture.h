@@ -10,9 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "devsim_process.h"
 #include "platform/base/types.h"
-#include "temp_folder.h"
+#include "simulated_device.h"
 #include "temp_machine_root.h"
 
 namespace dorvisk::testing {
@@ -25,17 +24,16 @@ class DeviceTest : public ::testing::Test {
  protected:
   void StartDevice(std::string_view fixture);
   // Replaces the fixture; the next request reads the new one.
-  void WriteFixture(std::string_view fixture);
+  void WriteFixture(std::string_view fixture) { devsim_.WriteFixture(fixture); }
 
   WORD port() const { return devsim_.http_port(); }
-  std::filesystem::path Request(int number) const;  // 1 for the first
-  std::string RequestText(int number) const;        // request.http as it came
-  std::string Reading(int number) const;            // what devsim read from it
-  int Requests() const;
+  std::filesystem::path Request(int number) const { return devsim_.Request(number); }  // 1 for the first
+  std::string RequestText(int number) const { return devsim_.RequestText(number); }   // as it came
+  std::string Reading(int number) const { return devsim_.Reading(number); }           // what devsim read
+  int Requests() const { return devsim_.Requests(); }
 
   platform::testing::TempMachineRoot root_;
-  platform::testing::TempFolder scratch_;
-  devsim::testing::DevsimProcess devsim_;
+  devsim::testing::SimulatedDevice devsim_;
 };
 
 // A fixture whose [cgi] section of `path` answers `body` (status 200).

@@ -10,10 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "devsim_process.h"
 #include "pellamy_fixture.h"
+#include "simulated_device.h"
 #include "support/test_certificates.h"
-#include "temp_folder.h"
 
 namespace pellamy::testing {
 
@@ -35,21 +34,20 @@ class DeviceTest : public PellamyTest {
   // The same without loading the library.
   void StartSimulator(std::string_view fixture);
   // Replaces the fixture; the next request reads the new one.
-  void WriteFixture(std::string_view fixture);
+  void WriteFixture(std::string_view fixture) { devsim_.WriteFixture(fixture); }
 
   WORD PortOf(const Transport& transport) const {
     return transport.ssl ? devsim_.https_port() : devsim_.http_port();
   }
   // The folder devsim keeps request `number` in (1 for the first).
-  std::filesystem::path Request(int number) const;
-  std::string RequestText(int number) const;  // request.http as it came
-  std::string Reading(int number) const;      // what devsim read from it
+  std::filesystem::path Request(int number) const { return devsim_.Request(number); }
+  std::string RequestText(int number) const { return devsim_.RequestText(number); }  // as it came
+  std::string Reading(int number) const { return devsim_.Reading(number); }          // what devsim read
   // The number of requests devsim has received.
-  int Requests() const;
+  int Requests() const { return devsim_.Requests(); }
 
   platform::inet::testing::TestCertificates certificates_;
-  platform::testing::TempFolder scratch_;
-  devsim::testing::DevsimProcess devsim_;
+  devsim::testing::SimulatedDevice devsim_;
 };
 
 }  // namespace pellamy::testing

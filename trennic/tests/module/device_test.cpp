@@ -4,17 +4,14 @@
 // node by node.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
-#include "devsim_process.h"
 #include "loaded_library.h"
+#include "simulated_device.h"
 #include "support/test_certificates.h"
 
 namespace trennic::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr char kFixture[] = R"([user]
 name = alice
@@ -54,21 +51,9 @@ class DeviceTest : public LoadedTrennicTest {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(certificates_.ok()) << certificates_.error();
     root_.WriteMachineIni("ExtraCAFile=" + certificates_.ca_file().string() + "\n");
-    std::ofstream(scratch_.path() / "fixture.ini") << kFixture;
+    const devsim::testing::TlsFiles tls{certificates_.good().certificate, certificates_.good().key};
     std::string error;
-    ASSERT_TRUE(devsim_.Start(DEVSIM_PROGRAM, scratch_.path() / "jobs",
-                              {"--http-port", "0", "--https-port", "0", "--tls-cert",
-                               certificates_.good().certificate.string(), "--tls-key",
-                               certificates_.good().key.string(), "--fixture", (scratch_.path() / "fixture.ini").string(),
-                               "--requests", (scratch_.path() / "requests").string()},
-                              error))
-        << error;
-  }
-
-  fs::path Request(int number) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "request-%04d", number);
-    return scratch_.path() / "requests" / name;
+    ASSERT_TRUE(devsim_.Start(DEVSIM_PROGRAM, kFixture, error, &tls)) << error;
   }
 
   // The address-book request of the send dialog, for the personal book.
@@ -88,8 +73,7 @@ class DeviceTest : public LoadedTrennicTest {
   }
 
   platform::inet::testing::TestCertificates certificates_;
-  platform::testing::TempFolder scratch_;
-  devsim::testing::DevsimProcess devsim_;
+  devsim::testing::SimulatedDevice devsim_;
 };
 
 TEST_F(DeviceTest, AnAddressBookIsFetchedAndReadThroughTheTable) {
@@ -132,9 +116,9 @@ TEST_F(DeviceTest, AnAddressBookIsFetchedAndReadThroughTheTable) {
     // The device opened the password with the key of the request's Date
     // header; it never travelled, nor reached the log, in the clear, and
     // without a user no credentials were sent.
-    const std::string reading = devsim::testing::ReadText(Request(number) / "reading.txt");
+    const std::string reading = devsim_.Reading(number);
     EXPECT_NE(reading.find("password: matches\n"), std::string::npos) << reading;
-    const std::string raw = devsim::testing::ReadText(Request(number) / "request.http");
+    const std::string raw = devsim_.RequestText(number);
     EXPECT_TRUE(raw.starts_with("POST /cgi-bin/GetAddressBookList.cgi HTTP/1.0\r\n")) << raw;
     EXPECT_EQ(raw.find("s3cret"), std::string::npos) << raw;
     EXPECT_EQ(raw.find("Authorization:"), std::string::npos) << raw;
