@@ -80,7 +80,7 @@ int Run(std::span<const char* const> args) {
   if (!store) return Fail(error);
 
   Server server(stop->fd());
-  const ReceiveLimits limits{options->max_job_bytes, options->idle_timeout_ms};
+  const ReceiveLimits limits{options->max_job_bytes, options->idle_timeout_ms, options->job_timeout_ms};
   auto on_stored = [&server, once = options->once](const StoredJob&) {
     if (once) server.RequestStop();
   };

@@ -6,7 +6,9 @@
 //   lines.txt     its PJL lines, one per line           } when the stream parses
 //   page-NNN.tif  each page, and page-NNN.png           }   (see pjldump/job_files.h)
 //   result.txt    "ok", or one line per fault: the receive's, the parse error
-//                 with its byte offset, each page that does not decode
+//                 with its byte offset, each page that does not decode, the
+//                 job limit reached; then a "note: " line for each page kept
+//                 as it came because it is too large to write back
 //
 // A connection that closes without sending a byte is not a job.
 #pragma once
@@ -29,6 +31,7 @@ inline constexpr std::string_view kJobPortName = "job port";
 struct StoredJob {
   std::filesystem::path folder;
   std::vector<std::string> faults;  // empty for a job that is ok
+  std::vector<std::string> notes;   // pages kept as they came
 };
 
 // StoreJob takes one received stream apart and stores it as a job. Never

@@ -63,6 +63,8 @@ const std::vector<OptionRule>& Rules() {
       {"--max-job-bytes", true, NumberSetter<std::size_t>(&Options::max_job_bytes, 1, kLargestMaxJobBytes)},
       {"--idle-timeout-ms", true,
        NumberSetter<std::uint32_t>(&Options::idle_timeout_ms, 1, kLargestIdleTimeoutMs)},
+      {"--job-timeout-ms", true,
+       NumberSetter<std::uint32_t>(&Options::job_timeout_ms, 1, kLargestIdleTimeoutMs)},
       {"--http-port", true,
        NumberSetter<std::uint16_t>(&Options::http_port, 0, std::numeric_limits<std::uint16_t>::max())},
       {"--https-port", true,
