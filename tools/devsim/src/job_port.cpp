@@ -126,16 +126,23 @@ void JobPort::Serve(platform::UniqueFd connection, int stop_fd) noexcept {
     if (!StoreJob(store_, received, limits_, stored, error)) {
       std::fprintf(log_, "devsim: a job of %zu bytes could not be stored: %s\n", received.bytes.size(), error.c_str());
       std::fflush(log_);
+      if (on_stored_) on_stored_(nullptr);
       return;
     }
     const std::string name = stored.folder.filename().string();
     std::fprintf(log_, "devsim: %s: %s\n", name.c_str(), stored.faults.empty() ? "ok" : stored.faults.front().c_str());
     std::fflush(log_);
-    if (on_stored_) on_stored_(stored);
+    if (on_stored_) on_stored_(&stored);
   } catch (const std::exception& e) {
     std::fprintf(log_, "devsim: a connection to the %s failed: %s\n", std::string(kJobPortName).c_str(), e.what());
     std::fflush(log_);
   }
+}
+
+void JobPort::Refuse(const platform::UniqueFd& connection, std::size_t limit) noexcept {
+  std::fprintf(log_, "devsim: %s: a connection from %s refused: the most at once (%zu) are being served\n",
+               std::string(kJobPortName).c_str(), PeerName(connection.get()).c_str(), limit);
+  std::fflush(log_);
 }
 
 }  // namespace devsim

@@ -41,14 +41,17 @@ bool StoreJob(JobStore& store, const Received& received, const ReceiveLimits& li
 
 class JobPort final : public ConnectionHandler {
  public:
-  // Called after each job is stored, e.g. to end the simulator after one.
-  using JobStoredCallback = std::function<void(const StoredJob&)>;
+  // Called after each job, e.g. to end the simulator after one: with the
+  // stored job, or nullptr when it could not be stored (the log says why).
+  // It may be called from several threads at once.
+  using JobStoredCallback = std::function<void(const StoredJob*)>;
 
   // `log` gets one line per job (and per job that could not be stored).
   JobPort(JobStore& store, ReceiveLimits limits, std::FILE* log, JobStoredCallback on_stored)
       : store_(store), limits_(limits), log_(log), on_stored_(std::move(on_stored)) {}
 
   void Serve(platform::UniqueFd connection, int stop_fd) noexcept override;
+  void Refuse(const platform::UniqueFd& connection, std::size_t limit) noexcept override;
 
  private:
   JobStore& store_;

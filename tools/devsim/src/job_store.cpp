@@ -87,6 +87,7 @@ std::optional<std::filesystem::path> JobStore::Commit(IncomingJob& job, std::str
     error = "cannot open up " + job.folder_.path().string() + ": " + std::strerror(errno);
     return std::nullopt;
   }
+  std::lock_guard lock(*numbering_);
   for (int attempt = 0; attempt < kMaxTakenNames; ++attempt) {
     const std::filesystem::path target = root_ / NumberedFolderName(prefix_, next_number_);
     // RENAME_NOREPLACE: a plain rename would replace an empty folder of the name.

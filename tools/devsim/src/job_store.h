@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,10 +59,14 @@ class JobStore {
 
   // Commit gives the job its name, job-NNNN with the next free number, and
   // answers the committed folder's path. A name someone else took in the
-  // meantime is skipped, never replaced.
+  // meantime is skipped, never replaced. Jobs received at once may commit
+  // from threads of their own: each gets a number of its own.
   std::optional<std::filesystem::path> Commit(IncomingJob& job, std::string& error);
 
-  std::size_t next_number() const { return next_number_; }
+  std::size_t next_number() const {
+    std::lock_guard lock(*numbering_);
+    return next_number_;
+  }
 
  private:
   JobStore(std::filesystem::path root, std::string prefix, std::size_t next_number)
@@ -68,6 +74,7 @@ class JobStore {
 
   std::filesystem::path root_;
   std::string prefix_;
+  std::unique_ptr<std::mutex> numbering_ = std::make_unique<std::mutex>();  // next_number_ and the renames
   std::size_t next_number_;
 };
 

@@ -65,6 +65,8 @@ const std::vector<OptionRule>& Rules() {
        NumberSetter<std::uint32_t>(&Options::idle_timeout_ms, 1, kLargestIdleTimeoutMs)},
       {"--job-timeout-ms", true,
        NumberSetter<std::uint32_t>(&Options::job_timeout_ms, 1, kLargestIdleTimeoutMs)},
+      {"--max-connections", true,
+       NumberSetter<std::size_t>(&Options::max_connections, 1, kLargestMaxConnections)},
       {"--http-port", true,
        NumberSetter<std::uint16_t>(&Options::http_port, 0, std::numeric_limits<std::uint16_t>::max())},
       {"--https-port", true,
