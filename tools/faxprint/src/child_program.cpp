@@ -33,7 +33,7 @@ ChildProgram::ChildProgram(ChildProgram&& other) noexcept : pid_(other.pid_), pi
 }
 
 bool ChildProgram::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                         bool quiet, std::string& error, int passed) {
+                         bool quiet, std::string& error, int passed, int output) {
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text(*entry);
@@ -51,7 +51,11 @@ bool ChildProgram::Start(const std::vector<std::string>& argv, const std::vector
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  } else if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  }
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   // dup2 leaves the child's copy open across exec; every other descriptor
   // of ours is close-on-exec.

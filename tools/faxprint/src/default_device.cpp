@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "device_log.h"
 #include "driver_setup/driver_install.h"
 #include "driver_setup/fax_queue.h"
 #include "platform/base/last_error.h"
@@ -139,10 +140,14 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
   const auto ready_file = scratch->path() / "devsim.ready";
   std::optional<std::filesystem::path> newest_before = NewestJobFolder(jobs);
 
+  // The simulator's log is kept, to tell a failure in its own words.
+  const auto log_file = scratch->path() / "devsim.log";
+  auto log = OpenDeviceLog(log_file, error);
+  if (!log) return std::nullopt;
   ChildProgram devsim;
   if (!devsim.Start({paths.devsim_program.string(), "--once", "--port", "0", "--ready-file", ready_file.string(),
                      "--out", jobs.string()},
-                    {}, true, error)) {
+                    {}, false, error, -1, log.get())) {
     return std::nullopt;
   }
   auto port = WaitForReadyPort(ready_file, devsim);
@@ -154,21 +159,21 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
   device.device_port_ = *port;
   device.jobs_folder_ = jobs;
   device.newest_before_ = newest_before;
+  device.log_file_ = log_file;
   if (!EnsurePortAndQueue(device.queue_, *port, error)) return std::nullopt;
   return device;
 }
 
 std::optional<std::filesystem::path> DefaultDevice::WaitForJob(std::string& error) {
   auto exit_code = devsim_.Wait(kJobLimit);
-  if (exit_code != 0) {
-    error = exit_code ? "the device simulator failed" : "the device simulator did not end";
+  auto fail = [&](std::string what) {
+    const std::string report = ReadDeviceReport(log_file_);
+    error = report.empty() ? what : what + ": " + report;
     return std::nullopt;
-  }
+  };
+  if (exit_code != 0) return fail(exit_code ? "the device simulator failed" : "the device simulator did not end");
   auto newest = NewestJobFolder(jobs_folder_);
-  if (!newest || newest == newest_before_) {
-    error = "the device simulator stored no job";
-    return std::nullopt;
-  }
+  if (!newest || newest == newest_before_) return fail("the device simulator stored no job");
   return newest;
 }
 

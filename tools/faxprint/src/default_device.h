@@ -48,7 +48,7 @@ class DefaultDevice {
 
   // WaitForJob waits for the simulator to end and answers the job folder it
   // made; nullopt with `error` set when it did not end in time, failed, or
-  // stored no job.
+  // stored no job, with the simulator's own last report.
   std::optional<std::filesystem::path> WaitForJob(std::string& error);
 
  private:
@@ -59,6 +59,7 @@ class DefaultDevice {
   std::uint16_t device_port_ = 0;
   std::filesystem::path jobs_folder_;
   std::optional<std::filesystem::path> newest_before_;
+  std::filesystem::path log_file_;  // the simulator's standard output
 };
 
 }  // namespace faxprint
