@@ -4,8 +4,9 @@
 //   DIR/job-0001/  DIR/job-0002/  ...   (more digits past 9999)
 //
 // A job is written into a private incoming folder first (DIR/.incoming-XXXXXX,
-// mode 0700) and given its job name (and mode 0755) only when all its files
-// are there, so a job-NNNN folder that exists is complete. Numbers go on from the highest one
+// mode 0700) and given its job name, still 0700 with files 0600, only when
+// all its files are there, so a job-NNNN folder that exists is complete. A
+// DIR the store makes is 0700 too, whatever the umask. Numbers go on from the highest one
 // already in DIR: a restarted simulator never overwrites an earlier job.
 #pragma once
 
