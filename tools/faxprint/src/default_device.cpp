@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "default_device_lock.h"
 #include "device_log.h"
 #include "driver_setup/driver_install.h"
 #include "driver_setup/fax_queue.h"
@@ -127,6 +128,10 @@ BuildPaths FindBuildPaths() {
 }
 
 std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::string& error) {
+  // One job at a time on the default device, from its driver's install to
+  // its delivery.
+  auto lock = LockDefaultDevice(platform::MachineRoot(), error);
+  if (!lock) return std::nullopt;
   if (!driver_setup::IsDriverInstalled(paths.driver_folder)) {
     auto installed = driver_setup::InstallDriver(paths.driver_folder);
     if (!installed.ok) {
@@ -160,6 +165,7 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
   device.jobs_folder_ = jobs;
   device.newest_before_ = newest_before;
   device.log_file_ = log_file;
+  device.lock_ = std::move(lock);
   if (!EnsurePortAndQueue(device.queue_, *port, error)) return std::nullopt;
   return device;
 }

@@ -1,7 +1,8 @@
 // faxprint's embedded default: with no queue named, a job goes to the device
 // simulator on 127.0.0.1 through the queue "Norvane Fax" of the machine root.
 //
-//   SetUp   installs the driver when the driver folder lacks it, starts
+//   SetUp   waits for the machine root's other default-device jobs to end
+//           (default_device_lock.h), installs the driver when the driver folder lacks it, starts
 //           devsim --once --port 0 --ready-file F --out <root>/devsim/,
 //           adds (or keeps) the TCP/IP port of 127.0.0.1 and devsim's port,
 //           and adds the queue or points it at that port
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "child_program.h"
+#include "platform/base/unique_fd.h"
 #include "private_folder.h"
 
 namespace faxprint {
@@ -60,6 +62,7 @@ class DefaultDevice {
   std::filesystem::path jobs_folder_;
   std::optional<std::filesystem::path> newest_before_;
   std::filesystem::path log_file_;  // the simulator's standard output
+  platform::UniqueFd lock_;         // held until the job is done (default_device_lock.h)
 };
 
 }  // namespace faxprint

@@ -1,6 +1,7 @@
 // The application side of a faxprint job, and the start of its spooler side.
 #include "print_job.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "child_program.h"
+#include "interrupt_watch.h"
 #include "driver_common/printer_handle.h"
 #include "options.h"
 #include "platform/base/last_error.h"
@@ -99,6 +101,11 @@ std::optional<std::size_t> RecordPages(JournalRecorder& dc, const PrintRequest& 
   const DeviceFrame device = DeviceFrameOf(dc.gdi_info());
   std::size_t pages = 0;
   auto record = [&](const PageContent& content) {
+    if (const int signal = InterruptSignal(); signal != 0) {
+      error = std::string("interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + "; the job was cancelled";
+      SetLastError(ERROR_CANCELLED);
+      return false;
+    }
     if (pages == request.max_pages) {
       error = PageLimitError(request.max_pages) + "; it was cancelled";
       SetLastError(ERROR_CANCELLED);
