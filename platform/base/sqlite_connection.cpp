@@ -1,7 +1,11 @@
 #include "sqlite_connection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -61,6 +65,16 @@ DWORD Connection::OpenFile(const std::filesystem::path& path, int busy_timeout_m
   // NOFOLLOW: a database that is a symbolic link is refused rather than
   // followed to a file someone else chose.
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+  // The machine's databases hold its settings and jobs: private whatever
+  // the umask. The file is made (or kept) 0600 before SQLite opens it, and
+  // SQLite gives its WAL and shared-memory files the database's mode.
+  const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (made < 0) return ERROR_CANTOPEN;
+  struct stat made_stat {};
+  if (::fstat(made, &made_stat) == 0 && made_stat.st_uid == ::geteuid() && (made_stat.st_mode & 0077) != 0) {
+    ::fchmod(made, 0600);
+  }
+  ::close(made);
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close_v2(db_);

@@ -18,6 +18,9 @@ std::optional<std::string> Sha256(std::string_view data);
 std::optional<std::string> HmacSha256(std::string_view key, std::string_view data);
 std::optional<std::string> HkdfSha256(std::string_view secret, std::string_view salt, std::string_view info,
                                       std::size_t length);
+// PBKDF2 (RFC 8018) with HMAC-SHA-256, `length` bytes.
+std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_view salt, int iterations,
+                                        std::size_t length);
 std::optional<std::string> RandomBytes(std::size_t length);
 
 // Ciphertext followed by the tag.

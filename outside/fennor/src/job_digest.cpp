@@ -1,4 +1,7 @@
-// The job digest: a one-way keyed hash of the job password (see fennor.h).
+// The job digest: a slow, salted one-way derivation of the job password
+// (see fennor.h). The key travels in the job stream beside the digest, so
+// whoever reads a stored job has both: only the cost of each guess protects
+// the password, and it is made as high as a login's.
 #include <string>
 
 #include "crypto.h"
@@ -10,6 +13,9 @@ namespace {
 
 // The digest goes into a 64-byte buffer with its terminator.
 constexpr std::size_t kDigestCharacters = 63;
+// PBKDF2-HMAC-SHA-256 at the work factor recommended for stored passwords.
+constexpr int kDigestIterations = 600'000;
+constexpr std::size_t kDerivedBytes = 32;
 
 }  // namespace
 }  // namespace fennor
@@ -20,9 +26,10 @@ extern "C" int QelPasswordEncryptWithStringA(const char* password, int password_
     const auto password_bytes = fennor::InputView(password, password_length);
     const auto key_bytes = fennor::InputView(key, key_length);
     if (!password_bytes || !key_bytes) return FENNOR_ERROR;
-    const auto mac = fennor::HmacSha256(*key_bytes, *password_bytes);
-    if (!mac) return FENNOR_ERROR;
-    result = fennor::LowerHex(*mac);
+    const auto derived =
+        fennor::Pbkdf2Sha256(*password_bytes, *key_bytes, fennor::kDigestIterations, fennor::kDerivedBytes);
+    if (!derived) return FENNOR_ERROR;
+    result = fennor::LowerHex(*derived);
     result.resize(fennor::kDigestCharacters);
     return FENNOR_SUCCESS;
   });

@@ -1,4 +1,6 @@
-// The job digest: HMAC-SHA-256 (RFC 4231 vectors), lowercase hex, 63 characters.
+// The job digest: PBKDF2-HMAC-SHA-256 over 600000 iterations, salted with
+// the key, lowercase hex, 63 characters. The expected values are the openssl
+// program's (openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt iter:600000 PBKDF2).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,15 +15,14 @@ namespace {
 struct DigestCase {
   std::string_view password;
   std::string_view key;
-  std::string_view full_hex;  // the whole HMAC; the digest is its first 63 characters
+  std::string_view full_hex;  // the whole derived key; the digest is its first 63 characters
 };
 
-TEST(FennorDigest, IsTheKeyedHashCutTo63Characters) {
+TEST(FennorDigest, IsTheSlowSaltedDerivationCutTo63Characters) {
   platform::testing::TempMachineRoot root;
   static const DigestCase kCases[] = {
-      {"Hi There", std::string_view("\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b", 20),
-       "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-      {"what do ya want for nothing?", "Jefe", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {"Hi There", "4096", "b0230d50b0a4f546c92e9c399a7e4be55b24c0880d29e8e21d7b664a7679c565"},
+      {"what do ya want for nothing?", "Jefe", "54d9fcf1c3885d7cb580296e759ac70efc0124e4477b1d326483572d4f4b2d2a"},
   };
   for (const DigestCase& test : kCases) {
     SCOPED_TRACE(std::string(test.password));
@@ -36,8 +37,8 @@ TEST(FennorDigest, EmptyPasswordAndKeyStillDigest) {
   platform::testing::TempMachineRoot root;
   const auto empty = RunKeyedCodec<char>(QelPasswordEncryptWithStringA, "", "");
   ASSERT_EQ(empty.status, FENNOR_SUCCESS);
-  // HMAC-SHA-256 with an empty key over an empty message.
-  EXPECT_EQ(empty.text, std::string_view("b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad").substr(0, 63));
+  // An empty password with an empty salt.
+  EXPECT_EQ(empty.text, std::string_view("3106cb5743a54114a36bb7d3b2afa0242360b58243264728a9ca208548082281").substr(0, 63));
 }
 
 TEST(FennorDigest, DependsOnPasswordAndKey) {

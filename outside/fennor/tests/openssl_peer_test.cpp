@@ -28,6 +28,16 @@ using namespace std::string_view_literals;
 using platform::testing::ProgramResult;
 using platform::testing::RunProgram;
 
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex.push_back(kDigits[byte >> 4]);
+    hex.push_back(kDigits[byte & 0xF]);
+  }
+  return hex;
+}
+
 std::string WriteInput(const platform::testing::TempFolder& folder, std::string_view bytes) {
   const auto path = folder.path() / "input.bin";
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -55,16 +65,16 @@ TEST(FennorPeer, Base64AgreesWithOpensslBase64) {
   }
 }
 
-TEST(FennorPeer, DigestAgreesWithOpensslHmac) {
+TEST(FennorPeer, DigestAgreesWithOpensslPbkdf2) {
   platform::testing::TempMachineRoot root;
-  platform::testing::TempFolder folder;
-  for (std::string_view input : kInputs) {
+  // Each digest costs what a login does: a text and the binary input.
+  for (std::string_view input : {kInputs[2], kInputs[3]}) {
     SCOPED_TRACE(std::string(input));
     const ProgramResult openssl =
-        RunProgram({"openssl", "dgst", "-sha256", "-hmac", "4096", "-r", WriteInput(folder, input)});
+        RunProgram({"openssl", "kdf", "-binary", "-keylen", "32", "-kdfopt", "digest:SHA256", "-kdfopt",
+                    "hexpass:" + Hex(input), "-kdfopt", "salt:4096", "-kdfopt", "iter:600000", "PBKDF2"});
     ASSERT_EQ(openssl.exit_code, 0) << openssl.errors;
-    // "-r" prints "<hex> *<file>".
-    const std::string hex = openssl.output.substr(0, openssl.output.find(' '));
+    const std::string hex = Hex(openssl.output);
     ASSERT_EQ(hex.size(), 64u) << openssl.output;
     const auto codec = RunKeyedCodec<char>(QelPasswordEncryptWithStringA, input, "4096");
     ASSERT_EQ(codec.status, FENNOR_SUCCESS);
@@ -73,16 +83,6 @@ TEST(FennorPeer, DigestAgreesWithOpensslHmac) {
 }
 
 // The stored password, taken apart step by step as fennor.h describes it.
-
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex.push_back(kDigits[byte >> 4]);
-    hex.push_back(kDigits[byte & 0xF]);
-  }
-  return hex;
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/driver_host.h"
+#include "platform/gdi/journal.h"
 
 namespace platform::gdi::internal {
 
@@ -19,7 +20,7 @@ inline constexpr std::size_t kRecordHeaderBytes = 8;  // type, reserved, length
 inline constexpr std::size_t kRecordTrailerBytes = 4;  // CRC-32
 
 // Limits a journal's fields must keep; a larger value is a corrupt journal.
-inline constexpr std::size_t kMaxRecordBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxRecordBytes = kJournalLargestRecordBytes;
 inline constexpr std::size_t kMaxDocumentNameUnits = 32767;
 inline constexpr std::size_t kMaxDevmodeBytes = 2 * 65535;
 

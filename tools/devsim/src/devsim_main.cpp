@@ -35,6 +35,7 @@
 // store, 2 for a usage error.
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <span>
@@ -79,13 +80,21 @@ int Run(std::span<const char* const> args) {
   auto store = JobStore::Open(options->out, error);
   if (!store) return Fail(error);
 
+  // Outlives the server, whose connections may still be ending.
+  std::atomic<bool> job_not_stored = false;
   Server server(stop->fd());
-  const ReceiveLimits limits{options->max_job_bytes, options->idle_timeout_ms};
-  auto on_stored = [&server, once = options->once](const StoredJob&) {
-    if (once) server.RequestStop();
+  const ReceiveLimits limits{options->max_job_bytes, options->idle_timeout_ms, options->job_timeout_ms};
+  // With --once the first job ends the simulator, and a job that could
+  // not be stored makes it end as failed.
+  auto on_stored = [&server, &job_not_stored, once = options->once](const StoredJob* stored) {
+    if (!once) return;
+    if (!stored) job_not_stored = true;
+    server.RequestStop();
   };
-  auto job_port = LoopbackTcpListener::Open(kJobPortName, options->port,
-                                            std::make_unique<JobPort>(*store, limits, stdout, on_stored), error);
+  auto job_port =
+      LoopbackTcpListener::Open(kJobPortName, options->port,
+                                std::make_unique<JobPort>(*store, limits, stdout, on_stored), error,
+                                options->max_connections);
   if (!job_port) return Fail(error);
   server.Add(std::move(job_port));
   std::optional<std::uint16_t> snmp_port;
@@ -130,7 +139,7 @@ int Run(std::span<const char* const> args) {
   if (!ran) return Fail(error);
   std::printf("devsim: stopped\n");
   std::fflush(stdout);
-  return kExitDone;
+  return job_not_stored ? kExitFailed : kExitDone;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <exception>
 #include <new>
 #include <span>
@@ -25,10 +26,20 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
 
 // The faults of a stream that arrived whole: the parse error, or those of
 // writing its lines and pages.
-std::vector<std::string> TakeApart(const std::vector<std::uint8_t>& stream, const pjldump::OutputFolder& folder) {
-  auto job = pjldump::ParseJobStream(stream);
-  if (!job.ok()) return {pjldump::DescribeParseError(job.error)};
-  return pjldump::DumpJob(*job.value, &folder).errors;
+// Pages are decoded one at a time within the job's limits; what is too large
+// to write back is kept as it came, and noted.
+void TakeApart(const Received& received, const ReceiveLimits& limits, const pjldump::OutputFolder& folder,
+               StoredJob& stored) {
+  auto job = pjldump::ParseJobStream(received.bytes);
+  if (!job.ok()) {
+    stored.faults.push_back(pjldump::DescribeParseError(job.error));
+    return;
+  }
+  pjldump::DumpLimits dump_limits;
+  dump_limits.deadline = JobDeadline(limits, received.started);
+  auto dump = pjldump::DumpJob(*job.value, &folder, dump_limits);
+  for (auto& fault : dump.errors) stored.faults.push_back(std::move(fault));
+  stored.notes = std::move(dump.notes);
 }
 
 // A fault is one line of result.txt and of the log, whatever a decoder's
@@ -39,10 +50,10 @@ void MakeOneLine(std::string& fault) {
   }
 }
 
-std::string ResultText(const std::vector<std::string>& faults) {
-  if (faults.empty()) return "ok\n";
-  std::string text;
-  for (const auto& fault : faults) text += fault + "\n";
+std::string ResultText(const StoredJob& stored) {
+  std::string text = stored.faults.empty() ? "ok\n" : "";
+  for (const auto& fault : stored.faults) text += fault + "\n";
+  for (const auto& note : stored.notes) text += "note: " + note + "\n";
   return text;
 }
 
@@ -56,19 +67,21 @@ bool StoreJob(JobStore& store, const Received& received, const ReceiveLimits& li
     const pjldump::OutputFolder& folder = incoming->folder();
 
     stored.faults.clear();
+    stored.notes.clear();
     std::string write_error;
     if (!folder.Write("job.pjl", received.bytes, write_error)) stored.faults.push_back(write_error);
     if (received.end != ReceiveEnd::kPeerClosed) {
       stored.faults.push_back(DescribeReceiveEnd(received, limits));
     } else {
       try {
-        for (auto& fault : TakeApart(received.bytes, folder)) stored.faults.push_back(std::move(fault));
+        TakeApart(received, limits, folder, stored);
       } catch (const std::bad_alloc&) {
         stored.faults.push_back("the job does not fit in memory");
       }
     }
     for (auto& fault : stored.faults) MakeOneLine(fault);
-    if (!folder.Write("result.txt", AsBytes(ResultText(stored.faults)), error)) return false;
+    for (auto& note : stored.notes) MakeOneLine(note);
+    if (!folder.Write("result.txt", AsBytes(ResultText(stored)), error)) return false;
 
     auto path = store.Commit(*incoming, error);
     if (!path) return false;
@@ -102,7 +115,8 @@ void JobPort::Serve(platform::UniqueFd connection, int stop_fd) noexcept {
     std::fprintf(log_, "devsim: %s: a connection from %s\n", std::string(kJobPortName).c_str(),
                  PeerName(connection.get()).c_str());
     std::fflush(log_);
-    const Received received = ReceiveUntilClosed(connection.get(), limits_, stop_fd);
+    const auto started = std::chrono::steady_clock::now();
+    const Received received = ReceiveUntilClosed(connection.get(), limits_, stop_fd, started);
     // The sender is done with us either way; it need not wait for the decoding.
     connection.Reset();
     if (received.bytes.empty()) return;
@@ -112,16 +126,23 @@ void JobPort::Serve(platform::UniqueFd connection, int stop_fd) noexcept {
     if (!StoreJob(store_, received, limits_, stored, error)) {
       std::fprintf(log_, "devsim: a job of %zu bytes could not be stored: %s\n", received.bytes.size(), error.c_str());
       std::fflush(log_);
+      if (on_stored_) on_stored_(nullptr);
       return;
     }
     const std::string name = stored.folder.filename().string();
     std::fprintf(log_, "devsim: %s: %s\n", name.c_str(), stored.faults.empty() ? "ok" : stored.faults.front().c_str());
     std::fflush(log_);
-    if (on_stored_) on_stored_(stored);
+    if (on_stored_) on_stored_(&stored);
   } catch (const std::exception& e) {
     std::fprintf(log_, "devsim: a connection to the %s failed: %s\n", std::string(kJobPortName).c_str(), e.what());
     std::fflush(log_);
   }
+}
+
+void JobPort::Refuse(const platform::UniqueFd& connection, std::size_t limit) noexcept {
+  std::fprintf(log_, "devsim: %s: a connection from %s refused: the most at once (%zu) are being served\n",
+               std::string(kJobPortName).c_str(), PeerName(connection.get()).c_str(), limit);
+  std::fflush(log_);
 }
 
 }  // namespace devsim

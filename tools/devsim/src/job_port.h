@@ -6,7 +6,9 @@
 //   lines.txt     its PJL lines, one per line           } when the stream parses
 //   page-NNN.tif  each page, and page-NNN.png           }   (see pjldump/job_files.h)
 //   result.txt    "ok", or one line per fault: the receive's, the parse error
-//                 with its byte offset, each page that does not decode
+//                 with its byte offset, each page that does not decode, the
+//                 job limit reached; then a "note: " line for each page kept
+//                 as it came because it is too large to write back
 //
 // A connection that closes without sending a byte is not a job.
 #pragma once
@@ -29,6 +31,7 @@ inline constexpr std::string_view kJobPortName = "job port";
 struct StoredJob {
   std::filesystem::path folder;
   std::vector<std::string> faults;  // empty for a job that is ok
+  std::vector<std::string> notes;   // pages kept as they came
 };
 
 // StoreJob takes one received stream apart and stores it as a job. Never
@@ -38,14 +41,17 @@ bool StoreJob(JobStore& store, const Received& received, const ReceiveLimits& li
 
 class JobPort final : public ConnectionHandler {
  public:
-  // Called after each job is stored, e.g. to end the simulator after one.
-  using JobStoredCallback = std::function<void(const StoredJob&)>;
+  // Called after each job, e.g. to end the simulator after one: with the
+  // stored job, or nullptr when it could not be stored (the log says why).
+  // It may be called from several threads at once.
+  using JobStoredCallback = std::function<void(const StoredJob*)>;
 
   // `log` gets one line per job (and per job that could not be stored).
   JobPort(JobStore& store, ReceiveLimits limits, std::FILE* log, JobStoredCallback on_stored)
       : store_(store), limits_(limits), log_(log), on_stored_(std::move(on_stored)) {}
 
   void Serve(platform::UniqueFd connection, int stop_fd) noexcept override;
+  void Refuse(const platform::UniqueFd& connection, std::size_t limit) noexcept override;
 
  private:
   JobStore& store_;

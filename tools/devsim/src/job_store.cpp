@@ -56,7 +56,9 @@ IncomingJob::IncomingJob(IncomingJob&& other) noexcept
 std::optional<JobStore> JobStore::Open(const std::filesystem::path& root, std::string& error,
                                        std::string_view prefix) {
   std::error_code code;
-  std::filesystem::create_directories(root, code);
+  const bool made = std::filesystem::create_directories(root, code);
+  // A store made here is private whatever the umask.
+  if (!code && made) std::filesystem::permissions(root, std::filesystem::perms::owner_all, code);
   if (code) {
     error = "cannot create " + root.string() + ": " + code.message();
     return std::nullopt;
@@ -82,11 +84,9 @@ std::optional<IncomingJob> JobStore::Begin(std::string& error) {
 }
 
 std::optional<std::filesystem::path> JobStore::Commit(IncomingJob& job, std::string& error) {
-  // Private while written, a finished job is as readable as its files (0644).
-  if (::chmod(job.folder_.path().c_str(), 0755) != 0) {
-    error = "cannot open up " + job.folder_.path().string() + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
+  // A job (a fax and its sender's digest) stays private once named: the
+  // folder is 0700 as mkdtemp made it, its files 0600.
+  std::lock_guard lock(*numbering_);
   for (int attempt = 0; attempt < kMaxTakenNames; ++attempt) {
     const std::filesystem::path target = root_ / NumberedFolderName(prefix_, next_number_);
     // RENAME_NOREPLACE: a plain rename would replace an empty folder of the name.

@@ -4,13 +4,16 @@
 //   DIR/job-0001/  DIR/job-0002/  ...   (more digits past 9999)
 //
 // A job is written into a private incoming folder first (DIR/.incoming-XXXXXX,
-// mode 0700) and given its job name (and mode 0755) only when all its files
-// are there, so a job-NNNN folder that exists is complete. Numbers go on from the highest one
+// mode 0700) and given its job name, still 0700 with files 0600, only when
+// all its files are there, so a job-NNNN folder that exists is complete. A
+// DIR the store makes is 0700 too, whatever the umask. Numbers go on from the highest one
 // already in DIR: a restarted simulator never overwrites an earlier job.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,10 +60,14 @@ class JobStore {
 
   // Commit gives the job its name, job-NNNN with the next free number, and
   // answers the committed folder's path. A name someone else took in the
-  // meantime is skipped, never replaced.
+  // meantime is skipped, never replaced. Jobs received at once may commit
+  // from threads of their own: each gets a number of its own.
   std::optional<std::filesystem::path> Commit(IncomingJob& job, std::string& error);
 
-  std::size_t next_number() const { return next_number_; }
+  std::size_t next_number() const {
+    std::lock_guard lock(*numbering_);
+    return next_number_;
+  }
 
  private:
   JobStore(std::filesystem::path root, std::string prefix, std::size_t next_number)
@@ -68,6 +75,7 @@ class JobStore {
 
   std::filesystem::path root_;
   std::string prefix_;
+  std::unique_ptr<std::mutex> numbering_ = std::make_unique<std::mutex>();  // next_number_ and the renames
   std::size_t next_number_;
 };
 

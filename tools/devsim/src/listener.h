@@ -7,6 +7,7 @@
 // a Listener that reads a datagram when its turn comes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,7 +38,12 @@ class ConnectionHandler {
 
   // Serve handles `connection` to its end, watching `stop_fd` in every wait.
   // No exception leaves it: a connection's fault never ends the simulator.
+  // It may run on several threads at once, one a connection.
   virtual void Serve(platform::UniqueFd connection, int stop_fd) noexcept = 0;
+
+  // Refuse is told of a connection that arrived while `limit` others were
+  // being served; it is closed when Refuse returns.
+  virtual void Refuse(const platform::UniqueFd&, std::size_t /*limit*/) noexcept {}
 };
 
 }  // namespace devsim

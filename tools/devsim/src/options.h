@@ -1,7 +1,8 @@
 // The devsim command line.
 //
 //   devsim --out DIR [--port N] [--once] [--ready-file F]
-//          [--max-job-bytes N] [--idle-timeout-ms N]
+//          [--max-job-bytes N] [--idle-timeout-ms N] [--job-timeout-ms N]
+//          [--max-connections N]
 //          [--http-port N] [--https-port N --tls-cert F --tls-key F]
 //          [--fixture F] [--requests DIR] [--snmp-port N]
 //
@@ -29,9 +30,16 @@ inline constexpr std::size_t kLargestMaxJobBytes = std::size_t{1} << 31;
 // A sender that neither sends nor closes for this long has gone away.
 inline constexpr std::uint32_t kDefaultIdleTimeoutMs = 30'000;
 inline constexpr std::uint32_t kLargestIdleTimeoutMs = 24u * 60 * 60 * 1000;
+// A whole job, received and taken apart, within this: far more than the
+// driver's largest fax takes, and a bound on a sender that trickles.
+inline constexpr std::uint32_t kDefaultJobTimeoutMs = 10u * 60 * 1000;
+// Jobs received at once; one more is refused until one of them ends.
+inline constexpr std::size_t kDefaultMaxConnections = 8;
+inline constexpr std::size_t kLargestMaxConnections = 256;
 
 inline constexpr std::string_view kUsage =
     "usage: devsim --out DIR [--port N] [--once] [--ready-file F] [--max-job-bytes N] [--idle-timeout-ms N]\n"
+    "              [--job-timeout-ms N] [--max-connections N]\n"
     "              [--http-port N] [--https-port N --tls-cert F --tls-key F] [--fixture F] [--requests DIR]\n"
     "              [--snmp-port N]\n";
 
@@ -42,6 +50,8 @@ struct Options {
   std::optional<std::filesystem::path> ready_file;  // gets the port once listening
   std::size_t max_job_bytes = kDefaultMaxJobBytes;
   std::uint32_t idle_timeout_ms = kDefaultIdleTimeoutMs;
+  std::uint32_t job_timeout_ms = kDefaultJobTimeoutMs;
+  std::size_t max_connections = kDefaultMaxConnections;
   // The web side, when either port is given (0: the system chooses).
   std::optional<std::uint16_t> http_port;
   std::optional<std::uint16_t> https_port;

@@ -1,18 +1,20 @@
 // Server: the simulator's event loop over its listeners.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "listener.h"
+#include "platform/base/unique_fd.h"
 
 namespace devsim {
 
 class Server {
  public:
   // `stop_fd` ends Run when it becomes readable (see StopSignal).
-  explicit Server(int stop_fd) : stop_fd_(stop_fd) {}
+  explicit Server(int stop_fd);
 
   void Add(std::unique_ptr<Listener> listener) { listeners_.push_back(std::move(listener)); }
   const std::vector<std::unique_ptr<Listener>>& listeners() const { return listeners_; }
@@ -23,12 +25,13 @@ class Server {
   bool Run(std::string& error);
 
   // RequestStop ends Run once the work in hand is done (--once: after the
-  // first job).
-  void RequestStop() { stop_requested_ = true; }
+  // first job). Any thread may call it: it wakes Run's wait.
+  void RequestStop();
 
  private:
   int stop_fd_;
-  bool stop_requested_ = false;
+  platform::UniqueFd wake_;  // an eventfd, readable once a stop is requested
+  std::atomic<bool> stop_requested_ = false;
   std::vector<std::unique_ptr<Listener>> listeners_;
 };
 

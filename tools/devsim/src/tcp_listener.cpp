@@ -13,20 +13,20 @@ namespace {
 
 using platform::UniqueFd;
 
-// Connections beyond the one being served wait in the kernel's queue.
+// Connections not yet accepted wait in the kernel's queue.
 constexpr int kBacklog = 16;
 
 }  // namespace
 
 std::unique_ptr<LoopbackTcpListener> LoopbackTcpListener::Open(std::string_view service_name, std::uint16_t port,
                                                                std::unique_ptr<ConnectionHandler> handler,
-                                                               std::string& error) {
+                                                               std::string& error, std::size_t max_connections) {
   const std::string where = std::string(service_name) + " on 127.0.0.1:" + std::to_string(port);
   auto fail = [&](std::string_view what) {
     error = "cannot " + std::string(what) + " the " + where + ": " + std::strerror(errno);
     return nullptr;
   };
-  if (!handler) {
+  if (!handler || max_connections == 0) {
     error = "the " + std::string(service_name) + " has no handler";
     return nullptr;
   }
@@ -47,7 +47,24 @@ std::unique_ptr<LoopbackTcpListener> LoopbackTcpListener::Open(std::string_view 
   socklen_t length = sizeof address;
   if (::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return fail("name");
   return std::unique_ptr<LoopbackTcpListener>(
-      new LoopbackTcpListener(service_name, std::move(socket), ntohs(address.sin_port), std::move(handler)));
+      new LoopbackTcpListener(service_name, std::move(socket), ntohs(address.sin_port), std::move(handler),
+                              max_connections));
+}
+
+LoopbackTcpListener::~LoopbackTcpListener() {
+  for (auto& worker : workers_) worker.thread.join();
+}
+
+std::size_t LoopbackTcpListener::ReapWorkers() {
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (*it->done) {
+      it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return workers_.size();
 }
 
 void LoopbackTcpListener::OnReadable(int stop_fd) {
@@ -55,7 +72,17 @@ void LoopbackTcpListener::OnReadable(int stop_fd) {
   // non-blocking reads.
   UniqueFd connection(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
   if (!connection) return;
-  handler_->Serve(std::move(connection), stop_fd);
+  if (ReapWorkers() >= max_connections_) {
+    handler_->Refuse(connection, max_connections_);
+    return;
+  }
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  ConnectionHandler* handler = handler_.get();
+  std::thread thread([handler, done, stop_fd, connection = std::move(connection)]() mutable {
+    handler->Serve(std::move(connection), stop_fd);
+    *done = true;
+  });
+  workers_.push_back(Worker{std::move(thread), std::move(done)});
 }
 
 }  // namespace devsim

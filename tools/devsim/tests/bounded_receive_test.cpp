@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -96,6 +97,34 @@ TEST(ReceiveUntilClosed, TakesTheBytesThatArrivedBeforeAStop) {
   }
   ::close(stop[0]);
   ::close(stop[1]);
+}
+
+// A sender that sends a byte now and then and never closes restarts the
+// idle time-out with every byte; only the job's own time-out ends it.
+TEST(ReceiveUntilClosed, EndsATricklingSenderAtTheJobTimeOut) {
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  std::thread trickle([sender = ends[1]] {
+    // Until the receiver's end is gone.
+    while (::send(sender, "x", 1, MSG_NOSIGNAL) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  const ReceiveLimits limits{1 << 20, 60'000, 200};
+  const Received received = ReceiveUntilClosed(ends[0], limits, -1);
+  ::close(ends[0]);
+  trickle.join();
+  ::close(ends[1]);
+  EXPECT_EQ(received.end, ReceiveEnd::kTooLong);
+  EXPECT_FALSE(received.bytes.empty());
+  EXPECT_EQ(DescribeReceiveEnd(received, limits), "the sender had not sent the whole job after 200 ms");
+}
+
+TEST(ReceiveUntilClosed, AJobWhoseTimeIsUpReadsNoMore) {
+  const auto bytes = Numbered(10);
+  Sender sender(bytes, 10, true);
+  const Received received =
+      ReceiveUntilClosed(sender.receiver(), {100, 60'000, 1}, -1, std::chrono::steady_clock::time_point{});
+  EXPECT_EQ(received.end, ReceiveEnd::kTooLong);
+  EXPECT_TRUE(received.bytes.empty());
 }
 
 }  // namespace

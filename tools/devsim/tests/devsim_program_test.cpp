@@ -172,6 +172,54 @@ TEST_F(DevsimProgram, EndsAfterOneJobWithOnce) {
   EXPECT_FALSE(Connection(devsim_.port()).connected()) << "nobody listens any more";
 }
 
+TEST_F(DevsimProgram, EndsAsFailedWithOnceWhenTheJobCannotBeStored) {
+  ASSERT_NO_FATAL_FAILURE(StartDevsim({"--once"}));
+  fs::remove_all(jobs());
+  ASSERT_TRUE(SendJob(devsim_.port(), EmptyJob()));
+  EXPECT_EQ(devsim_.WaitForExit(), 1);
+  EXPECT_NE(devsim_.Output().find("devsim: a job of " + std::to_string(EmptyJob().size()) +
+                                  " bytes could not be stored: cannot create a folder in "),
+            std::string::npos)
+      << devsim_.Output();
+}
+
+// A sender that sends half its job and waits holds only its own connection.
+TEST_F(DevsimProgram, ServesOtherSendersWhileOneIsSlow) {
+  ASSERT_NO_FATAL_FAILURE(StartDevsim());
+  const Bytes stream = MakeSampleJob().stream;
+  const auto half = static_cast<std::ptrdiff_t>(stream.size() / 2);
+  Connection slow(devsim_.port());
+  ASSERT_TRUE(slow.Send(std::span(stream).first(static_cast<std::size_t>(half))));
+  ASSERT_TRUE(devsim_.WaitForOutput("devsim: job port: a connection from 127.0.0.1:")) << devsim_.Output();
+
+  ASSERT_TRUE(SendJob(devsim_.port(), EmptyJob()));
+  EXPECT_EQ(ReadText(WaitForJob("job-0001") / "result.txt"), "ok\n");
+  EXPECT_EQ(ReadFileBytes(jobs() / "job-0001" / "job.pjl"), EmptyJob());
+
+  ASSERT_TRUE(slow.Send(std::span(stream).subspan(static_cast<std::size_t>(half))));
+  slow.Close();
+  EXPECT_EQ(ReadText(WaitForJob("job-0002") / "result.txt"), "ok\n");
+  EXPECT_EQ(ReadFileBytes(jobs() / "job-0002" / "job.pjl"), stream);
+}
+
+TEST_F(DevsimProgram, RefusesConnectionsPastItsLimitAndEndsAJobAtItsTimeOut) {
+  ASSERT_NO_FATAL_FAILURE(StartDevsim({"--max-connections", "1", "--job-timeout-ms", "300"}));
+  const Bytes stream = MakeSampleJob().stream;
+  const std::span<const std::uint8_t> half = std::span(stream).first(stream.size() / 2);
+  Connection slow(devsim_.port());
+  ASSERT_TRUE(slow.Send(half));
+  ASSERT_TRUE(devsim_.WaitForOutput("devsim: job port: a connection from 127.0.0.1:")) << devsim_.Output();
+  Connection second(devsim_.port());
+  EXPECT_TRUE(devsim_.WaitForOutput(" refused: the most at once (1) are being served\n")) << devsim_.Output();
+
+  // The slow sender never closes; its job ends at the job's time-out
+  // though the idle time-out is far off.
+  const fs::path job = WaitForJob("job-0001");
+  EXPECT_EQ(ReadText(job / "result.txt"), "the sender had not sent the whole job after 300 ms\n");
+  EXPECT_EQ(ReadFileBytes(job / "job.pjl"), Bytes(half.begin(), half.end()));
+  EXPECT_FALSE(fs::exists(jobs() / "job-0002")) << "the refused connection is no job";
+}
+
 TEST_F(DevsimProgram, ListensOnTheLoopbackAddressOnly) {
   ASSERT_NO_FATAL_FAILURE(StartDevsim());
   EXPECT_TRUE(devsim_.WaitForOutput("devsim: job port listening on 127.0.0.1:" + std::to_string(devsim_.port()) +

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -77,7 +79,31 @@ TEST(JobStore, CommitsUnderTheNextFreeNameWithoutReplacingOne) {
   EXPECT_TRUE(fs::is_empty(root / "job-0002")) << "the taken name keeps what it had";
   struct stat info {};
   ASSERT_EQ(::stat((root / "job-0001").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0755u) << "a finished job is readable";
+  EXPECT_EQ(info.st_mode & 0777, 0700u) << "a finished job stays private";
+}
+
+// Jobs hold faxes and their senders' digests: private even under umask 000.
+TEST(JobStore, KeepsJobsPrivateWhateverTheUmask) {
+  TempFolder folder;
+  const fs::path root = folder.path() / "jobs";
+  const mode_t saved = ::umask(0);
+  std::string error;
+  auto store = JobStore::Open(root, error);
+  std::optional<fs::path> committed;
+  if (store) {
+    auto job = store->Begin(error);
+    if (job && job->folder().Write("job.pjl", std::vector<std::uint8_t>{'x'}, error)) committed = store->Commit(*job, error);
+  }
+  ::umask(saved);
+  ASSERT_TRUE(committed.has_value()) << error;
+  auto mode = [](const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+  };
+  EXPECT_EQ(mode(root), 0700u);
+  EXPECT_EQ(mode(*committed), 0700u);
+  EXPECT_EQ(mode(*committed / "job.pjl"), 0600u);
 }
 
 TEST(JobStore, AJobNeverCommittedLeavesNothing) {

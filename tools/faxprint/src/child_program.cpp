@@ -33,7 +33,7 @@ ChildProgram::ChildProgram(ChildProgram&& other) noexcept : pid_(other.pid_), pi
 }
 
 bool ChildProgram::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                         bool quiet, std::string& error, int passed) {
+                         bool quiet, std::string& error, int passed, int output) {
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text(*entry);
@@ -51,12 +51,28 @@ bool ChildProgram::Start(const std::vector<std::string>& argv, const std::vector
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  } else if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  }
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   // dup2 leaves the child's copy open across exec; every other descriptor
   // of ours is close-on-exec.
   if (passed >= 0) posix_spawn_file_actions_adddup2(&actions, passed, kPassedFd);
-  int failed = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
+  // The child starts with no signal blocked (faxprint blocks its stop
+  // signals for its watcher) and in a process group of its own, so that a
+  // Ctrl-C at the terminal reaches faxprint alone: faxprint cancels the job,
+  // and its children end as their peers do.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  int failed = posix_spawn(&pid_, argv[0].c_str(), &actions, &attributes, args.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     pid_ = -1;

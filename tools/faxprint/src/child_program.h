@@ -28,9 +28,10 @@ class ChildProgram {
   // standard output to /dev/null when `quiet`. False with `error` set. The
   // child is watched through its pidfd, so every wait for it ends the
   // moment it does, without polling. `passed` (when not -1) is open in the
-  // child as descriptor kPassedFd.
+  // child as descriptor kPassedFd; `output` (when not -1 and not `quiet`)
+  // is the child's standard output.
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, bool quiet,
-             std::string& error, int passed = -1);
+             std::string& error, int passed = -1, int output = -1);
   static constexpr int kPassedFd = 3;
 
   // Wait reaps the child and answers its exit code; nullopt when it died of

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "default_device_lock.h"
+#include "device_log.h"
 #include "driver_setup/driver_install.h"
 #include "driver_setup/fax_queue.h"
 #include "machine_setting.h"
@@ -170,6 +172,10 @@ BuildPaths FindBuildPaths() {
 }
 
 std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::string& error) {
+  // One job at a time on the default device, from its driver's install to
+  // its delivery.
+  auto lock = LockDefaultDevice(platform::MachineRoot(), error);
+  if (!lock) return std::nullopt;
   if (!driver_setup::IsDriverInstalled(paths.driver_folder)) {
     auto installed = driver_setup::InstallDriver(paths.driver_folder);
     if (!installed.ok) {
@@ -185,10 +191,14 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
   std::optional<std::filesystem::path> newest_before = NewestJobFolder(jobs);
   if (!WriteDeviceFixture(fixture, error)) return std::nullopt;
 
+  // The simulator's log is kept, to tell a failure in its own words.
+  const auto log_file = scratch->path() / "devsim.log";
+  auto log = OpenDeviceLog(log_file, error);
+  if (!log) return std::nullopt;
   ChildProgram devsim;
   if (!devsim.Start({paths.devsim_program.string(), "--once", "--port", "0", "--snmp-port", "0", "--fixture",
                      fixture.string(), "--ready-file", ready_file.string(), "--out", jobs.string()},
-                    {}, true, error)) {
+                    {}, false, error, -1, log.get())) {
     return std::nullopt;
   }
   auto ports = WaitForReadyPorts(ready_file, devsim);
@@ -204,21 +214,22 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
   device.snmp_port_ = ports->snmp;
   device.jobs_folder_ = jobs;
   device.newest_before_ = newest_before;
+  device.log_file_ = log_file;
+  device.lock_ = std::move(lock);
   if (!EnsurePortAndQueue(device.queue_, ports->job, error)) return std::nullopt;
   return device;
 }
 
 std::optional<std::filesystem::path> DefaultDevice::WaitForJob(std::string& error) {
   auto exit_code = devsim_.Wait(kJobLimit);
-  if (exit_code != 0) {
-    error = exit_code ? "the device simulator failed" : "the device simulator did not end";
+  auto fail = [&](std::string what) {
+    const std::string report = ReadDeviceReport(log_file_);
+    error = report.empty() ? what : what + ": " + report;
     return std::nullopt;
-  }
+  };
+  if (exit_code != 0) return fail(exit_code ? "the device simulator failed" : "the device simulator did not end");
   auto newest = NewestJobFolder(jobs_folder_);
-  if (!newest || newest == newest_before_) {
-    error = "the device simulator stored no job";
-    return std::nullopt;
-  }
+  if (!newest || newest == newest_before_) return fail("the device simulator stored no job");
   return newest;
 }
 

@@ -1,13 +1,15 @@
 // faxprint's embedded default: with no queue named, a job goes to the device
 // simulator on 127.0.0.1 through the queue "Norvane Fax" of the machine root.
 //
-//   SetUp   installs the driver when the driver folder lacks it, starts
-//           devsim --once --port 0 --snmp-port 0 --fixture F --ready-file F
-//           --out <root>/devsim/ (the fixture gives the device's sysDescr),
-//           makes devsim's SNMP port machine.ini's SnmpPort, adds (or
-//           keeps) the TCP/IP port of 127.0.0.1 and devsim's job port, and
-//           adds the queue (whose initialization discovers the model over
-//           SNMP) or points it at that port
+//   SetUp   waits for the machine root's other default-device jobs to end
+//           (default_device_lock.h), installs the driver when the driver
+//           folder lacks it, starts devsim --once --port 0 --snmp-port 0
+//           --fixture F --ready-file F --out <root>/devsim/ (the fixture
+//           gives the device's sysDescr), makes devsim's SNMP port
+//           machine.ini's SnmpPort, adds (or keeps) the TCP/IP port of
+//           127.0.0.1 and devsim's job port, and adds the queue (whose
+//           initialization discovers the model over SNMP) or points it at
+//           that port
 //   (print) the job goes to the queue
 //   WaitForJob  waits (bounded) for devsim to end after its one job, and
 //           answers the job folder it made
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "child_program.h"
+#include "platform/base/unique_fd.h"
 #include "private_folder.h"
 
 namespace faxprint {
@@ -54,7 +57,7 @@ class DefaultDevice {
 
   // WaitForJob waits for the simulator to end and answers the job folder it
   // made; nullopt with `error` set when it did not end in time, failed, or
-  // stored no job.
+  // stored no job, with the simulator's own last report.
   std::optional<std::filesystem::path> WaitForJob(std::string& error);
 
  private:
@@ -66,6 +69,8 @@ class DefaultDevice {
   std::uint16_t snmp_port_ = 0;
   std::filesystem::path jobs_folder_;
   std::optional<std::filesystem::path> newest_before_;
+  std::filesystem::path log_file_;  // the simulator's standard output
+  platform::UniqueFd lock_;         // held until the job is done (default_device_lock.h)
 };
 
 }  // namespace faxprint

@@ -53,6 +53,13 @@ class Document {
   // when a page cannot be made for this device; false with `error` empty
   // when the sink stopped.
   virtual bool ForEachPage(const DeviceFrame& device, const PageSink& sink, std::string& error) const = 0;
+  // CheckPages says before a job starts whether every page can be made for
+  // this device, so that a page too large for it fails nothing half-done.
+  // False with `error` set, naming the page and the limit.
+  virtual bool CheckPages(const DeviceFrame&, std::string&) const { return true; }
+  // PageCount is the number of pages when it is known before drawing (a
+  // text's pages are known only as it is laid out).
+  virtual std::optional<std::size_t> PageCount() const { return std::nullopt; }
 };
 
 // A document read from a file, or why there is none.

@@ -31,6 +31,8 @@ class ImageDocument final : public Document {
     return true;
   }
 
+  std::optional<std::size_t> PageCount() const override { return pages_.size(); }
+
  private:
   std::vector<platform::gdi::Bitmap> pages_;
 };

@@ -12,6 +12,7 @@
 
 #include "default_device.h"
 #include "document.h"
+#include "interrupt_watch.h"
 #include "options.h"
 #include "platform/base/unicode.h"
 #include "print_job.h"
@@ -47,6 +48,9 @@ int Run(std::span<const char* const> args) {
   // to the system and coming again as fresh, zeroed pages.
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 16 << 20);
+  // Before any thread starts: a stop signal then cancels the job instead
+  // of leaving its files and its spooler job behind.
+  StartInterruptWatch();
   std::string error;
   auto options = ParseOptions(args, error);
   if (!options) {
@@ -62,6 +66,7 @@ int Run(std::span<const char* const> args) {
   PrintRequest request;
   request.dpi = options->dpi;
   request.settings = options->settings;
+  request.max_pages = options->max_pages.value_or(kDefaultMaxJobPages);
   request.document_name = platform::FromPath(options->files.front().filename());
   for (const auto& file : options->files) {
     auto read = ReadDocument(file);

@@ -9,6 +9,8 @@ namespace {
 // The resolutions a fax device prints; the DEVMODE field is a SHORT.
 constexpr int kLowestDpi = 100;
 constexpr int kHighestDpi = 1200;
+// A job limit above this is no limit.
+constexpr std::size_t kHighestMaxPages = 100'000;
 
 // "--name=value" or "--name value": the value, and whether one was there.
 std::optional<std::string_view> TakeValue(std::string_view argument, std::string_view name,
@@ -88,6 +90,22 @@ std::optional<Options> ParseOptions(std::span<const char* const> args, std::stri
         return std::nullopt;
       }
       options.dpi = static_cast<short>(dpi);
+      continue;
+    }
+    if (auto value = TakeValue(argument, "--max-pages", args, i, matched); matched) {
+      std::size_t pages = 0;
+      auto parsed =
+          value ? std::from_chars(value->data(), value->data() + value->size(), pages) : std::from_chars_result{};
+      if (!value || parsed.ec != std::errc() || parsed.ptr != value->data() + value->size() || pages < 1 ||
+          pages > kHighestMaxPages) {
+        error = "--max-pages needs a number of pages from 1 to " + std::to_string(kHighestMaxPages);
+        return std::nullopt;
+      }
+      if (options.max_pages) {
+        error = "--max-pages is given twice";
+        return std::nullopt;
+      }
+      options.max_pages = pages;
       continue;
     }
     error = "unknown option " + std::string(argument);

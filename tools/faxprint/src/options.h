@@ -1,12 +1,14 @@
 // The faxprint command line.
 //
-//   faxprint [--queue NAME] [--dpi N] [-o NAME=VALUE]... FILE...
+//   faxprint [--queue NAME] [--dpi N] [--max-pages N] [-o NAME=VALUE]... FILE...
 //   faxprint --help
 //
 // --queue prints to that queue; without it faxprint sets up and prints to
 // its own default device (default_device.h). --dpi asks for a resolution
 // through the DEVMODE (dmPrintQuality and dmYResolution); the driver
-// decides which it takes. Both options also take the form --name=value.
+// decides which it takes. --max-pages sets the most pages the job may have
+// (print_job.h: kDefaultMaxJobPages). These options also take the form
+// --name=value.
 // -o (also -oNAME=VALUE) sets one of the job's document settings
 // (job_settings.h), each at most once; --help lists them with their values.
 #pragma once
@@ -23,12 +25,14 @@
 namespace faxprint {
 
 inline constexpr std::string_view kUsage =
-    "usage: faxprint [--queue NAME] [--dpi N] [-o NAME=VALUE]... FILE...\n       faxprint --help\n";
+    "usage: faxprint [--queue NAME] [--dpi N] [--max-pages N] [-o NAME=VALUE]... FILE...\n"
+    "       faxprint --help\n";
 
 struct Options {
   bool help = false;  // --help: the usage and the settings, nothing printed
   std::optional<std::string> queue;
   std::optional<short> dpi;
+  std::optional<std::size_t> max_pages;
   std::vector<JobSetting> settings;
   std::vector<std::filesystem::path> files;
 };

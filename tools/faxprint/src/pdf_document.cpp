@@ -77,13 +77,8 @@ class PdfDocument final : public Document {
         error = page_name + " cannot be read";
         return false;
       }
-      const poppler::rectf box = page->page_rect();
-      const bool turned = TurnsAQuarter(*page);
-      auto placed = PlacePdfPage(turned ? box.height() : box.width(), turned ? box.width() : box.height(), device);
-      if (!placed) {
-        error = page_name + " is empty or too large for " + std::to_string(device.dpi_x) + " dpi";
-        return false;
-      }
+      auto placed = PlacePage(*page, device, page_name, error);
+      if (!placed) return false;
       // The page's bitmap, rendered a stretch of rows at a time and recorded
       // in bands as it is drawn.
       PageContent content;
@@ -112,7 +107,38 @@ class PdfDocument final : public Document {
     return true;
   }
 
+  bool CheckPages(const DeviceFrame& device, std::string& error) const override {
+    for (int index = 0; index < document_->pages(); ++index) {
+      const std::string page_name = "page " + std::to_string(index + 1);
+      std::unique_ptr<poppler::page> page(document_->create_page(index));
+      if (!page) {
+        error = page_name + " cannot be read";
+        return false;
+      }
+      if (!PlacePage(*page, device, page_name, error)) return false;
+    }
+    return true;
+  }
+
+  std::optional<std::size_t> PageCount() const override { return static_cast<std::size_t>(document_->pages()); }
+
  private:
+  // The page's placement; nullopt with `error` naming the page and the limit.
+  static std::optional<PdfPagePlacement> PlacePage(const poppler::page& page, const DeviceFrame& device,
+                                                   const std::string& page_name, std::string& error) {
+    const poppler::rectf box = page.page_rect();
+    const bool turned = TurnsAQuarter(page);
+    const double width_pt = turned ? box.height() : box.width();
+    const double height_pt = turned ? box.width() : box.height();
+    auto placed = PlacePdfPage(width_pt, height_pt, device);
+    if (!placed) {
+      error = page_name + " is empty or too large for " + std::to_string(device.dpi_x) + " x " +
+              std::to_string(device.dpi_y) + " dpi: a page is rendered at most " + std::to_string(kLargestImageSide) +
+              " pixels a side and " + std::to_string(kLargestImagePixels) + " pixels in all";
+    }
+    return placed;
+  }
+
   std::vector<std::uint8_t> bytes_;
   std::unique_ptr<poppler::document> document_;
 };

@@ -1,6 +1,7 @@
 // The application side of a faxprint job, and the start of its spooler side.
 #include "print_job.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "child_program.h"
+#include "interrupt_watch.h"
 #include "driver_common/printer_handle.h"
 #include "options.h"
 #include "platform/base/last_error.h"
@@ -74,11 +76,41 @@ bool RecordPage(JournalRecorder& dc, const PageContent& content, std::string& er
   return dc.EndPage() != FALSE;
 }
 
+// "the job has more than 500 pages (--max-pages)".
+std::string PageLimitError(std::size_t max_pages) {
+  return "the job has more than " + std::to_string(max_pages) + " pages (--max-pages)";
+}
+
+// Before any job starts: every page of every document can be made for the
+// device, and the pages known beforehand are within the job's limit.
+bool CheckDocuments(const PrintRequest& request, const DeviceFrame& device, std::string& error) {
+  std::size_t known_pages = 0;
+  for (const auto& document : request.documents) {
+    if (!document->CheckPages(device, error)) return false;
+    known_pages += document->PageCount().value_or(0);
+  }
+  if (known_pages > request.max_pages) {
+    error = PageLimitError(request.max_pages) + ": the documents have " + std::to_string(known_pages);
+    return false;
+  }
+  return true;
+}
+
 // The pages into the journal, which the spooler side plays as it grows.
 std::optional<std::size_t> RecordPages(JournalRecorder& dc, const PrintRequest& request, std::string& error) {
   const DeviceFrame device = DeviceFrameOf(dc.gdi_info());
   std::size_t pages = 0;
   auto record = [&](const PageContent& content) {
+    if (const int signal = InterruptSignal(); signal != 0) {
+      error = std::string("interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + "; the job was cancelled";
+      SetLastError(ERROR_CANCELLED);
+      return false;
+    }
+    if (pages == request.max_pages) {
+      error = PageLimitError(request.max_pages) + "; it was cancelled";
+      SetLastError(ERROR_CANCELLED);
+      return false;
+    }
     ++pages;
     if (RecordPage(dc, content, error)) return true;
     // A band that could not be made has said why; else the journal failed.
@@ -125,6 +157,7 @@ std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::stri
     error = "the driver describes no printable page";
     return std::nullopt;
   }
+  if (!CheckDocuments(request, device, error)) return std::nullopt;
   auto folder = PrivateFolder::Create(error);
   if (!folder) return std::nullopt;
   const auto journal = folder->path() / "job.nvjl";

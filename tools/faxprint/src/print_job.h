@@ -20,19 +20,27 @@
 
 namespace faxprint {
 
+// The most pages one job prints unless --max-pages says otherwise: a fax of
+// more is far more likely a file printed by mistake (a text of random bytes
+// lays out as hundreds of pages) than one meant to be sent.
+inline constexpr std::size_t kDefaultMaxJobPages = 500;
+
 struct PrintRequest {
   std::u16string queue;
   std::u16string document_name;
   std::optional<short> dpi;                    // dmPrintQuality and dmYResolution, when given
   std::vector<JobSetting> settings;            // -o: the document settings the job asks for
   std::vector<std::unique_ptr<Document>> documents;  // printed one after another
+  std::size_t max_pages = kDefaultMaxJobPages;        // the job ends, delivering nothing, past these
 };
 
 // PrintDocuments prints the documents' pages as one job and answers how
 // many pages it printed. nullopt with `error` set: the queue cannot be
-// opened, the driver refuses a setting asked for (nothing is printed), a
-// page cannot be made for the device, the driver refused a call, or the
-// spooler side failed (its reason is on standard error too).
+// opened, the driver refuses a setting asked for, a page cannot be made for
+// the device or the documents have more than max_pages pages where that is
+// known beforehand (for all of these nothing is started), the job reached
+// max_pages while it was drawn (it is cancelled), the driver refused a
+// call, or the spooler side failed (its reason is on standard error too).
 std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::string& error);
 
 // The print processor's file name, the spooler side's command line for a

@@ -2,6 +2,7 @@
 // the file reader's errors.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <string>
@@ -179,6 +180,68 @@ TEST(PngReader, RefusesABrokenPng) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(ReadPngImage(c.bytes).ok());
   }
+}
+
+// A PNG file as its header and data say, written chunk by chunk: the
+// header may declare far more than the data holds.
+std::vector<std::uint8_t> PngOfChunks(std::uint32_t width, std::uint32_t height, std::uint8_t color_type,
+                                      const std::vector<std::uint8_t>& idat) {
+  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto put32 = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    put32(file, static_cast<std::uint32_t>(data.size()));
+    file.insert(file.end(), typed.begin(), typed.end());
+    put32(file, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+  };
+  std::vector<std::uint8_t> ihdr;
+  put32(ihdr, width);
+  put32(ihdr, height);
+  ihdr.insert(ihdr.end(), {8, color_type, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  chunk("IDAT", idat);
+  chunk("IEND", {});
+  return file;
+}
+
+// Rows of zeros, deflated as well as zlib can.
+std::vector<std::uint8_t> Deflated(std::size_t bytes) {
+  std::vector<std::uint8_t> plain(bytes, 0);
+  uLongf size = compressBound(static_cast<uLong>(plain.size()));
+  std::vector<std::uint8_t> packed(size);
+  EXPECT_EQ(compress2(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size()), 9), Z_OK);
+  packed.resize(size);
+  return packed;
+}
+
+TEST(PngReader, RefusesBeforeAllocatingWhatTheDataCannotHoldOrTheJournalCannotCarry) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::string error_part;
+  };
+  const Case cases[] = {
+      // 16384 x 16384 declared in some tens of bytes: the reader would take 800 MB first.
+      {"a tiny file declaring a huge image", PngOfChunks(16384, 16384, PNG_COLOR_TYPE_RGB, Deflated(10)),
+       "the PNG image is truncated: its "},
+      // Valid and well within the image limits, but 10000 x 10000 in colour is 300 MB.
+      {"an image larger than one drawing",
+       PngOfChunks(10000, 10000, PNG_COLOR_TYPE_GRAY, Deflated(std::size_t{10001} * 10000)),
+       "the PNG image is too large to print: its 10000 x 10000 pixels in colour take 300000000 bytes, more than the "
+       "268435456 bytes one drawing of a page may hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = ReadPngImage(c.bytes);
+    EXPECT_FALSE(read.ok());
+    EXPECT_NE(read.error.find(c.error_part), std::string::npos) << read.error;
+  }
+  // A large image whose data is all there is read.
+  auto wide = ReadPngImage(PngOfChunks(4000, 4000, PNG_COLOR_TYPE_GRAY, Deflated(std::size_t{4001} * 4000)));
+  EXPECT_TRUE(wide.ok()) << wide.error;
 }
 
 TEST(ImageFile, NamesTheFileInItsErrors) {

@@ -42,6 +42,16 @@ TEST(FaxprintOptions, ReadsQueueResolutionAndFiles) {
   }
 }
 
+TEST(FaxprintOptions, ReadsThePageLimit) {
+  std::string error;
+  const std::vector<const char*> none = {"a.pbm"};
+  EXPECT_EQ(Parse(none, error)->max_pages, std::nullopt);
+  const std::vector<const char*> lowest = {"--max-pages", "1", "a.pbm"};
+  EXPECT_EQ(Parse(lowest, error)->max_pages, 1u);
+  const std::vector<const char*> highest = {"--max-pages=100000", "a.pbm"};
+  EXPECT_EQ(Parse(highest, error)->max_pages, 100000u);
+}
+
 TEST(FaxprintOptions, RefusesWhatItCannotUse) {
   const std::vector<std::vector<const char*>> cases = {
       {},
@@ -54,6 +64,11 @@ TEST(FaxprintOptions, RefusesWhatItCannotUse) {
       {"--dpi", "40000", "a.pbm"},
       {"--dpi=200x", "a.pbm"},
       {"--dpi", "200", "--dpi", "600", "a.pbm"},
+      {"--max-pages", "0", "a.pbm"},
+      {"--max-pages", "100001", "a.pbm"},
+      {"--max-pages=-1", "a.pbm"},
+      {"--max-pages", "2", "--max-pages=3", "a.pbm"},
+      {"a.pbm", "--max-pages"},
       {"--colour", "a.pbm"},
       {"--queuex=Fax", "a.pbm"},
       {"-o", "nup=3", "a.pbm"},

@@ -9,10 +9,15 @@
 // each page page-NNN.tif and page-NNN.png; a TIFF-file job's body is also
 // kept whole as job-body.tif.
 //
+// Pages are decoded and written one at a time, within the job limits of
+// pjldump/job_files.h and kJobTimeLimit. A page too large to write back is
+// kept as it came, with a "note:" on standard error.
+//
 // Exit status: 0 for a well-formed job whose pages all decode, 1 for a
-// malformed stream, a page that does not decode or a file that cannot be
-// read or written (the message, with the byte offset, on standard error),
-// 2 for a usage error.
+// malformed stream, a page that does not decode, a job limit reached or a
+// file that cannot be read or written (the message, with the byte offset,
+// on standard error), 2 for a usage error.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -38,6 +43,8 @@ constexpr int kExitUsage = 2;
 constexpr std::string_view kUsage = "usage: pjldump [--out DIR] FILE\n";
 // A job stream larger than this is not one the driver makes.
 constexpr std::uintmax_t kMaxStreamBytes = 1ull << 31;
+// No job takes longer than this to take apart.
+constexpr std::chrono::minutes kJobTimeLimit{10};
 
 struct Options {
   std::optional<std::filesystem::path> out;
@@ -106,11 +113,14 @@ bool DumpAndReport(const ParsedJob& job, const std::optional<OutputFolder>& fold
     std::cerr << "pjldump: " << error << '\n';
     return false;
   }
-  const JobDump dump = DumpJob(job, folder ? &*folder : nullptr);
+  DumpLimits limits;
+  limits.deadline = std::chrono::steady_clock::now() + kJobTimeLimit;
+  const JobDump dump = DumpJob(job, folder ? &*folder : nullptr, limits);
   for (const auto& line : dump.lines) std::cout << line << '\n';
   for (const auto& page : dump.pages) std::cout << DescribePage(page) << '\n';
   std::cout.flush();
   for (const auto& message : dump.errors) std::cerr << "pjldump: " << message << '\n';
+  for (const auto& note : dump.notes) std::cerr << "pjldump: note: " << note << '\n';
   return dump.ok();
 }
 

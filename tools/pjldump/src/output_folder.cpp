@@ -27,7 +27,8 @@ bool OutputFolder::Write(std::string_view name, std::span<const std::uint8_t> by
     error = "cannot write " + file.string() + ": " + std::strerror(code);
     return false;
   };
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // A job's files are its sender's: readable by the owner alone.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return fail(errno);
   std::size_t done = 0;
   while (done < bytes.size()) {

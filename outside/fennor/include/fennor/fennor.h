@@ -10,10 +10,12 @@
 //
 // The three password algorithms:
 //
-// 1. The job digest (QelPasswordEncryptWithStringA): one-way.
-//      digest = lowercase hex of HMAC-SHA-256(key = key bytes, message = password bytes),
+// 1. The job digest (QelPasswordEncryptWithStringA): one-way, and slow.
+//      digest = lowercase hex of PBKDF2-HMAC-SHA-256(password = password bytes,
+//               salt = key bytes, 600000 iterations, 32 bytes),
 //    cut to its first 63 characters so that it fits a 64-byte buffer with its
-//    terminator.
+//    terminator. The key (the job's own text) travels beside the digest, so
+//    the iterations are what makes each offline guess cost a login's time.
 //
 // 2. The stored password (QelPasswordEncryptWithStringW / DecryptWithStringW):
 //    reversible, authenticated, bound to this machine, and short enough for

@@ -97,6 +97,11 @@ namespace platform::gdi {
 
 inline constexpr WORD kJournalVersion = 1;
 
+// The largest record a journal holds. A drawing whose record would be
+// larger is refused (ERROR_INVALID_PARAMETER); an application that draws
+// images checks its images against it before it starts a job.
+inline constexpr std::size_t kJournalLargestRecordBytes = std::size_t{256} << 20;
+
 // What the spooler side's log address adds to the port's name.
 inline constexpr std::u16string_view kPortLogAddressSuffix = u", Port";
 

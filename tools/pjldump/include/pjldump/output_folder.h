@@ -19,8 +19,9 @@ class OutputFolder {
   // Creates the folder (and its parents) when missing; false with `error` set.
   bool Create(std::string& error) const;
 
-  // Writes one file, replacing an earlier one of the name. A symbolic link
-  // planted under the name is not followed: the write fails instead.
+  // Writes one file (0600 when it is made), replacing an earlier one of the
+  // name. A symbolic link planted under the name is not followed: the write
+  // fails instead.
   bool Write(std::string_view name, std::span<const std::uint8_t> bytes, std::string& error) const;
 
  private:

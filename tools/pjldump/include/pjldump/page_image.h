@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,24 @@ struct Bitmap {
   }
   friend bool operator==(const Bitmap&, const Bitmap&) = default;
 };
+
+// What ForEachTiffPage and ForEachPageOfBlock ask of their caller, page by
+// page: `admit` (may be empty) is asked with each page's size before the page
+// is decoded, `take` gets each decoded page before the next one is decoded.
+// Either answering false ends the walk there, as a success.
+struct PageVisitor {
+  std::function<bool(std::uint32_t width_px, std::uint32_t height_px)> admit;
+  std::function<bool(Bitmap page)> take;
+};
+
+// ForEachTiffPage decodes the pages of a bilevel TIFF file as DecodeTiffPages
+// does, one at a time, so that no more than one page is ever held. Answers
+// how many pages were taken; a failure names the page that did not decode
+// (the pages before it were taken).
+Result<std::size_t> ForEachTiffPage(std::span<const std::uint8_t> tiff, const PageVisitor& visitor);
+
+// ForEachPageOfBlock walks the pages of one block as DecodePageBlock decodes them.
+Result<std::size_t> ForEachPageOfBlock(const PageBlock& page, const PageVisitor& visitor);
 
 // DecodeTiffPages decodes every page (directory) of a bilevel TIFF file.
 // Strip-organised images of any compression libtiff reads are taken, in
