@@ -1,8 +1,12 @@
 // The address-book and group requests against devsim: what the device reads
 // from them, every kind of answer, and the failures that send nothing.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 
 #include "device_test_fixture.h"
@@ -172,12 +176,29 @@ TEST_F(AddressBookDevice, AnAddressThatIsNoDottedIpv4SendsNothing) {
   EXPECT_EQ(Requests(), 0);
 }
 
+// A port of 127.0.0.1 that nothing listens on: one the system handed out
+// and that was closed again at once.
+WORD ClosedLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd >= 0) ::close(fd);
+    return 0;
+  }
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
 TEST_F(AddressBookDevice, NoDeviceListeningIsACommunicationFailure) {
-  ASSERT_NO_FATAL_FAILURE(StartDevice(kBooks));
   CXmlAddrTbl command;
-  Aim(command);
-  devsim_.process().Signal(SIGTERM);
-  ASSERT_TRUE(devsim_.process().WaitForExit().has_value());
+  const WORD port = ClosedLoopbackPort();
+  ASSERT_NE(port, 0);
+  command.SetAddress(u"127.0.0.1");
+  command.SetPort(port);
   CAIList list;
   EXPECT_EQ(command.GetData(kUser, kPassword, 0, list), kAddressRequestFailed);
 }
