@@ -17,6 +17,7 @@
 #include "platform/kernel/account.h"
 #include "platform/kernel/file_io.h"
 #include "platform/kernel/handle.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/named_pipe.h"
 #include "platform/kernel/thread.h"
 #include "platform/shell/system_info.h"
@@ -24,9 +25,12 @@
 
 namespace harlune {
 
+HINSTANCE ModuleInstance();  // driver_entry.cpp
+
 namespace {
 
 constexpr DWORD kAddressChars = 33;
+constexpr DWORD kMaxModulePathChars = 4096;
 constexpr DWORD kComputerNameChars = 31;
 constexpr DWORD kStartAddressChars = 256;
 constexpr std::size_t kServerNameLimit = 127;
@@ -141,6 +145,22 @@ std::u16string ServerNameOf(const WCHAR* pdev_server) {
   return name;
 }
 
+// A watch thread outlives the PDEV and the device context, and with them
+// the application's hold on the plug-in: the plug-in holds itself so that
+// no unload pulls its code away from a running thread. The hold is never
+// given back; the plug-in stays in an application process once it has had
+// a watch thread.
+void HoldPluginForWatchThreads() {
+  static const bool held = [] {
+    HINSTANCE module = ModuleInstance();
+    if (module == nullptr) return false;  // linked in, not loaded
+    WCHAR path[kMaxModulePathChars] = {};
+    if (GetModuleFileNameW(module, path, kMaxModulePathChars) == 0) return false;
+    return LoadLibraryW(path) != nullptr;
+  }();
+  (void)held;
+}
+
 }  // namespace
 
 DLGRUNARGS::~DLGRUNARGS() { SecureZeroMemory(&user, sizeof user); }
@@ -207,6 +227,7 @@ void StartDlgRunThread(const PDEV& pdev) {
       PipeClose(previous);
     }
   }
+  HoldPluginForWatchThreads();
   HANDLE thread = CreateThread(nullptr, 0, &WatchThreadEntry, arguments.get(), 0, nullptr);
   if (thread != nullptr) {
     arguments.release();  // the thread owns it now
