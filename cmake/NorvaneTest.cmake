@@ -10,11 +10,17 @@ function(norvane_add_test target)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
+  # A bound on a case that hangs, not a measure of speed: whole jobs under
+  # the sanitizers on a busy machine take minutes.
+  set(case_limit 120)
+  if(ARG_LABEL STREQUAL "integration")
+    set(case_limit 300)
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   gtest_discover_tests(${target}
     TEST_FILTER -*Peer.*
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${case_limit}
     DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${target}
     TEST_FILTER *Peer.*
