@@ -1,5 +1,5 @@
 // DeviceData::RecvAddressInfo: both address books and their groups.
-#include "dorvisk/control_message_codes.h"
+#include "platform/user/control_messages.h"
 #include "dorvisk/device_data.h"
 #include "dorvisk/device_tags.h"
 #include "dorvisk/program_log.h"
@@ -19,9 +19,9 @@ std::string Ansi(const CString& text) { return platform::WideToAnsi(text.GetView
 
 void DeviceData::AddressProgressStep(HWND progress_bar) {
   if (!progress_bar) return;
-  const auto position = static_cast<int>(SendMessageW(progress_bar, dorvisk::kProgressGetPos, 0, 0));
+  const auto position = static_cast<int>(SendMessageW(progress_bar, PBM_GETPOS, 0, 0));
   dorvisk::LogPrintf(u"PROGRESSBAR=%d\n", position);
-  SendMessageW(progress_bar, dorvisk::kProgressSetPos, static_cast<WPARAM>(position + 1), 0);
+  SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(position + 1), 0);
 }
 
 BOOL DeviceData::RecvAddressInfo(HWND progress_bar) {
@@ -32,7 +32,7 @@ BOOL DeviceData::RecvAddressInfo(HWND progress_bar) {
   CXmlAddrTbl command;
   command.SetAddress(std::u16string(m_strIPAddress.GetView()));
   if (m_wPort != 0) command.SetPort(m_wPort);
-  if (progress_bar) SendMessageW(progress_bar, kProgressSetRange, 0, MAKELPARAM(0, kAddressProgressRange));
+  if (progress_bar) SendMessageW(progress_bar, PBM_SETRANGE, 0, MAKELPARAM(0, kAddressProgressRange));
   command.SetProgressStep(&DeviceData::AddressProgressStep, progress_bar);
 
   int group_result = kAddressRequestFailed;
@@ -55,7 +55,7 @@ BOOL DeviceData::RecvAddressInfo(HWND progress_bar) {
     LogPrintfFunc(kFunction, u"cancelled\n");
     result = FALSE;
   } else if (group_result == kAddressSuccess) {
-    if (progress_bar) SendMessageW(progress_bar, kProgressSetPos, static_cast<WPARAM>(kAddressProgressRange), 0);
+    if (progress_bar) SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(kAddressProgressRange), 0);
     Sleep(kFullBarPauseMs);
   } else if (group_result == kAddressFailAuthenticate || group_result == kAddressRequestFailed) {
     const CString& text = group_result == kAddressFailAuthenticate ? m_strAuthFailureText : m_strCommFailureText;

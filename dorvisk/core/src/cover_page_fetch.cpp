@@ -1,7 +1,7 @@
 // DeviceData::RecvCoverPage: the cover pages the send dialog offers.
 #include <memory>
 
-#include "dorvisk/control_message_codes.h"
+#include "platform/user/control_messages.h"
 #include "dorvisk/device_data.h"
 #include "dorvisk/program_log.h"
 #include "dorvisk/xml_cover_page.h"
@@ -21,7 +21,7 @@ void DeviceData::AddCoverPageToComboBox(HWND combo_box, const CoverPageArray& re
     if (m_nCoverPageCount >= static_cast<int>(kMaxCoverPages)) break;
     if (record.nID == -1 || record.strName.IsEmpty()) break;
     if (combo_box) {
-      SendMessageW(combo_box, dorvisk::kComboInsertString, static_cast<WPARAM>(-1),
+      SendMessageW(combo_box, CB_INSERTSTRING, static_cast<WPARAM>(-1),
                    reinterpret_cast<LPARAM>(record.strName.GetString()));
     }
     auto& kept = m_CoverPage[static_cast<std::size_t>(m_nCoverPageCount)];
@@ -34,7 +34,7 @@ void DeviceData::AddCoverPageToComboBox(HWND combo_box, const CoverPageArray& re
 
 void DeviceData::RecvCoverPage(HWND combo_box) {
   using dorvisk::LogPrintfFunc;
-  if (combo_box) SendMessageW(combo_box, dorvisk::kComboResetContent, 0, 0);
+  if (combo_box) SendMessageW(combo_box, CB_RESETCONTENT, 0, 0);
   m_nCoverPageCount = 0;
   m_CoverPage.fill(__TAG_COVERPAGE__{});
   if (CancelRequested()) return;

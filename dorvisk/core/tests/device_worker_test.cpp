@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device_test_fixture.h"
-#include "dorvisk/control_message_codes.h"
+#include "platform/user/control_messages.h"
 #include "dorvisk/device_worker.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_queue.h"
@@ -63,9 +63,9 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM 
   // The progress bar's messages share their codes with the private ones.
   if (name == "progress") {
     switch (message) {
-      case kProgressSetRange: line("range " + std::to_string(lparam)); return 0;
-      case kProgressGetPos: return g_positions[window];
-      case kProgressSetPos:
+      case PBM_SETRANGE: line("range " + std::to_string(lparam)); return 0;
+      case PBM_GETPOS: return g_positions[window];
+      case PBM_SETPOS:
         g_positions[window] = static_cast<int>(wparam);
         line("pos " + std::to_string(wparam));
         return 0;
@@ -79,8 +79,8 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM 
       if (message == kMsgCoverBusy && name == "frame" && g_cancel_on_start) g_cancel_on_start->RequestCancel();
       if (message == kMsgAddressIdle && name == "frame") PostQuitMessage(0);
       return 1;
-    case kComboResetContent: line("reset"); return 0;
-    case kComboInsertString:
+    case CB_RESETCONTENT: line("reset"); return 0;
+    case CB_INSERTSTRING:
       line("insert " + std::to_string(static_cast<int>(wparam)) + " " +
            Narrow(reinterpret_cast<const char16_t*>(lparam)));
       return 0;
