@@ -61,12 +61,10 @@ TEST_F(ConnectionHttpsPeer, TheCertificateChecksStayInForce) {
   };
   net_ = CQelNet::Create("127.0.0.1");
   ASSERT_NE(net_, nullptr);
-  int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    devsim::testing::DevsimProcess device;
-    ASSERT_NO_FATAL_FAILURE(LaunchDevsim(device, folder_.path() / ("requests-" + std::to_string(++number)),
-                                         c.certificate.certificate, c.certificate.key));
+    devsim::testing::SimulatedDevice device;
+    ASSERT_NO_FATAL_FAILURE(LaunchDevsim(device, c.certificate.certificate, c.certificate.key));
     net_->SetSecure(TRUE);
     Command("GETMACHINESETTINGS");
     EXPECT_FALSE(net_->NetPostXml(device.https_port(), "/cgi-bin/GetMachineSettings.cgi", document_));

@@ -101,7 +101,7 @@ TEST_F(ConnectionTimeoutTest, ACancelFromAnotherThreadEndsTheRequest) {
   std::atomic<BOOL> cancelled{FALSE};
   std::thread canceller([&] {
     // devsim keeps the request before it falls silent: the request is out.
-    if (devsim::testing::WaitForPath(Request(1), &devsim_)) cancelled = net_->CancelSession();
+    if (devsim::testing::WaitForPath(Request(1), &device_.process())) cancelled = net_->CancelSession();
   });
   Command("GETUSERLIST");
   const BOOL posted = net_->NetPostXml(http_port(), "/quiet", document_);

@@ -1,8 +1,6 @@
 #include "net_fixture.h"
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <thread>
 
 namespace trennic::testing {
@@ -40,30 +38,17 @@ void NetTest::TearDown() {
 }
 
 void NetTest::StartDevsim(const fs::path& certificate, const fs::path& key) {
-  ASSERT_NO_FATAL_FAILURE(LaunchDevsim(devsim_, folder_.path() / "requests", certificate, key));
+  ASSERT_NO_FATAL_FAILURE(LaunchDevsim(device_, certificate, key));
   net_ = CQelNet::Create("127.0.0.1");
   ASSERT_NE(net_, nullptr);
 }
 
-void NetTest::LaunchDevsim(devsim::testing::DevsimProcess& process, const fs::path& requests,
-                           const fs::path& certificate, const fs::path& key) {
-  const fs::path fixture = folder_.path() / "device.ini";
-  std::ofstream(fixture, std::ios::binary) << DeviceFixture();
-  std::vector<std::string> args = {"--http-port", "0", "--fixture", fixture.string(), "--requests",
-                                   requests.string()};
-  if (!certificate.empty()) {
-    args.insert(args.end(), {"--https-port", "0", "--tls-cert", certificate.string(), "--tls-key", key.string()});
-  }
+void NetTest::LaunchDevsim(devsim::testing::SimulatedDevice& device, const fs::path& certificate,
+                           const fs::path& key) {
+  const devsim::testing::TlsFiles tls{certificate, key};
   std::string error;
-  ASSERT_TRUE(process.Start(TRENNIC_TEST_DEVSIM, requests.parent_path() / (requests.filename().string() + "-jobs"),
-                            args, error))
+  ASSERT_TRUE(device.Start(TRENNIC_TEST_DEVSIM, DeviceFixture(), error, certificate.empty() ? nullptr : &tls))
       << error;
-}
-
-fs::path NetTest::Request(int number) const {
-  char name[32];
-  std::snprintf(name, sizeof name, "request-%04d", number);
-  return folder_.path() / "requests" / name;
 }
 
 std::vector<std::string> NetTest::HeaderNames(int number) const {

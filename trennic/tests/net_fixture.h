@@ -9,6 +9,7 @@
 
 #include "codec_fixture.h"
 #include "devsim_process.h"
+#include "simulated_device.h"
 #include "platform/inet/wininet_constants.h"
 #include "qel_cmd.h"
 #include "qel_net.h"
@@ -35,16 +36,16 @@ class NetTest : public TrennicTest {
   // Starts devsim with the web side on HTTP, and on HTTPS with the given
   // certificate and key when they are given.
   void StartDevsim(const std::filesystem::path& certificate = {}, const std::filesystem::path& key = {});
-  // Starts `process` as StartDevsim does, its requests kept in `requests`.
-  void LaunchDevsim(devsim::testing::DevsimProcess& process, const std::filesystem::path& requests,
-                    const std::filesystem::path& certificate, const std::filesystem::path& key);
-  std::uint16_t http_port() const { return devsim_.http_port(); }
-  std::uint16_t https_port() const { return devsim_.https_port(); }
+  // Starts `device` as StartDevsim does.
+  void LaunchDevsim(devsim::testing::SimulatedDevice& device, const std::filesystem::path& certificate,
+                    const std::filesystem::path& key);
+  std::uint16_t http_port() const { return device_.http_port(); }
+  std::uint16_t https_port() const { return device_.https_port(); }
 
   // The files devsim kept of its `number`th request (1, 2, ...).
-  std::filesystem::path Request(int number) const;
-  std::string RecordedRequest(int number) const { return ReadFile(Request(number) / "request.http"); }
-  std::string Reading(int number) const { return ReadFile(Request(number) / "reading.txt"); }
+  std::filesystem::path Request(int number) const { return device_.Request(number); }
+  std::string RecordedRequest(int number) const { return device_.RequestText(number); }
+  std::string Reading(int number) const { return device_.Reading(number); }
   // The names of the recorded request's header lines, in order.
   std::vector<std::string> HeaderNames(int number) const;
   // The value of the first header of the name; "" when there is none.
@@ -59,7 +60,7 @@ class NetTest : public TrennicTest {
   // Waits until the log holds `text`; false at the wait limit.
   bool WaitForLog(const std::string& text) const;
 
-  devsim::testing::DevsimProcess devsim_;
+  devsim::testing::SimulatedDevice device_;
   CQelNet* net_ = nullptr;
   CQelCmd* document_ = nullptr;
 };

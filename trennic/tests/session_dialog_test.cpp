@@ -51,7 +51,7 @@ TEST_F(SessionDialogTest, CancelEndsASlowRequest) {
     cancel_shown = IsWindowVisible(GetDlgItem(dialog, IDCANCEL)) && IsWindowEnabled(GetDlgItem(dialog, IDCANCEL));
     thread = GetWindowThreadProcessId(dialog, nullptr);
     // devsim keeps the request before it falls silent: the request is out.
-    ASSERT_TRUE(devsim::testing::WaitForPath(Request(1), &devsim_));
+    ASSERT_TRUE(devsim::testing::WaitForPath(Request(1), &device_.process()));
     platform::user::UserClick(GetDlgItem(dialog, IDCANCEL));
   });
   Command("GETUSERLIST");
