@@ -1,4 +1,8 @@
 // The user-list exports and their release, in ANSI and wide forms.
+#include <optional>
+#include <string>
+#include <type_traits>
+
 #include "classlib/win_app.h"
 #include "export_call.h"
 #include "text_convert.h"
@@ -29,6 +33,40 @@ PUSERINFOA ToAnsiList(PUSERINFOW wide, DWORD count) {
   return ansi;
 }
 
+std::optional<std::u16string> WideArgument(LPCWSTR text) {
+  if (text == nullptr) return std::nullopt;
+  return std::u16string(text);
+}
+
+std::optional<std::u16string> WideArgument(LPCSTR text) { return WideFromAnsi(text); }
+
+using WideFetch = PUSERINFOW (*)(std::u16string_view, WORD, BOOL, DWORD&);
+
+// The four list exports: the name made wide, the wide work, and the list in
+// the caller's form. The count is written only with a list, and only once
+// the wide work has set it.
+template <typename List, typename Char>
+List UserListExport(const char16_t* export_name, const Char* name, WORD port, BOOL ssl, LPDWORD count_out,
+                    WideFetch fetch, int line) {
+  ExportCall call(export_name);
+  const std::optional<std::u16string> wide_name = WideArgument(name);
+  if (!wide_name || count_out == nullptr) {
+    call.ParameterError(line);
+    return nullptr;
+  }
+  DWORD count = 0;
+  PUSERINFOW wide = fetch(*wide_name, port, ssl, count);
+  List list;
+  if constexpr (std::is_same_v<List, PUSERINFOA>) {
+    list = ToAnsiList(wide, count);
+  } else {
+    list = wide;
+  }
+  if (list != nullptr) *count_out = count;
+  call.End();
+  return list;
+}
+
 }  // namespace
 }  // namespace pellamy
 
@@ -38,64 +76,26 @@ extern "C" {
 
 PUSERINFOW GetUserInfoListFromPrinterNameW(LPCWSTR pPrinterName, WORD wPort, BOOL bSSL, LPDWORD pdwCount) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  ExportCall call(u"GetUserInfoListFromPrinterNameW");
-  if (pPrinterName == nullptr || pdwCount == nullptr) {
-    call.ParameterError(__LINE__);
-    return nullptr;
-  }
-  DWORD count = 0;
-  PUSERINFOW list = pellamy::GuardedFromPrinter(pPrinterName, wPort, bSSL, count);
-  if (list != nullptr) *pdwCount = count;
-  call.End();
-  return list;
+  return pellamy::UserListExport<PUSERINFOW>(u"GetUserInfoListFromPrinterNameW", pPrinterName, wPort, bSSL,
+                                             pdwCount, pellamy::GuardedFromPrinter, __LINE__);
 }
 
 PUSERINFOA GetUserInfoListFromPrinterNameA(LPCSTR pPrinterName, WORD wPort, BOOL bSSL, LPDWORD pdwCount) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  ExportCall call(u"GetUserInfoListFromPrinterNameA");
-  const auto name = pellamy::WideFromAnsi(pPrinterName);
-  if (!name || pdwCount == nullptr) {
-    call.ParameterError(__LINE__);
-    return nullptr;
-  }
-  DWORD count = 0;
-  // The count is known only once the wide work has run.
-  PUSERINFOW wide = pellamy::GuardedFromPrinter(*name, wPort, bSSL, count);
-  PUSERINFOA list = pellamy::ToAnsiList(wide, count);
-  if (list != nullptr) *pdwCount = count;
-  call.End();
-  return list;
+  return pellamy::UserListExport<PUSERINFOA>(u"GetUserInfoListFromPrinterNameA", pPrinterName, wPort, bSSL,
+                                             pdwCount, pellamy::GuardedFromPrinter, __LINE__);
 }
 
 PUSERINFOW GetUserInfoListFromIPAddressW(LPCWSTR pAddress, WORD wPort, BOOL bSSL, LPDWORD pdwCount) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  ExportCall call(u"GetUserInfoListFromIPAddressW");
-  if (pAddress == nullptr || pdwCount == nullptr) {
-    call.ParameterError(__LINE__);
-    return nullptr;
-  }
-  DWORD count = 0;
-  PUSERINFOW list = pellamy::GuardedFromAddress(pAddress, wPort, bSSL, count);
-  if (list != nullptr) *pdwCount = count;
-  call.End();
-  return list;
+  return pellamy::UserListExport<PUSERINFOW>(u"GetUserInfoListFromIPAddressW", pAddress, wPort, bSSL, pdwCount,
+                                             pellamy::GuardedFromAddress, __LINE__);
 }
 
 PUSERINFOA GetUserInfoListFromIPAddressA(LPCSTR pAddress, WORD wPort, BOOL bSSL, LPDWORD pdwCount) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  ExportCall call(u"GetUserInfoListFromIPAddressA");
-  const auto address = pellamy::WideFromAnsi(pAddress);
-  if (!address || pdwCount == nullptr) {
-    call.ParameterError(__LINE__);
-    return nullptr;
-  }
-  DWORD count = 0;
-  // The count is known only once the wide work has run.
-  PUSERINFOW wide = pellamy::GuardedFromAddress(*address, wPort, bSSL, count);
-  PUSERINFOA list = pellamy::ToAnsiList(wide, count);
-  if (list != nullptr) *pdwCount = count;
-  call.End();
-  return list;
+  return pellamy::UserListExport<PUSERINFOA>(u"GetUserInfoListFromIPAddressA", pAddress, wPort, bSSL, pdwCount,
+                                             pellamy::GuardedFromAddress, __LINE__);
 }
 
 void ReleaseUserInfoListW(PUSERINFOW pList) {
