@@ -220,6 +220,24 @@ DWORD DeliverEmptyClass(LPWSTR buffer, LPDWORD size) {
   return ERROR_SUCCESS;
 }
 
+// Runs `change` on the values of the open key in one write transaction: the
+// handle must allow setting values, the key must still exist, and its write
+// time moves with the change.
+template <typename Change>
+DWORD ChangeValues(HKEY hKey, Change&& change) {
+  Target target;
+  if (DWORD code = Resolve(hKey, &target); code != ERROR_SUCCESS) return code;
+  if (DWORD code = Require(target, KEY_SET_VALUE); code != ERROR_SUCCESS) return code;
+  Store& store = *target.store;
+
+  Transaction write(store);
+  if (DWORD code = write.BeginWrite(); code != ERROR_SUCCESS) return code;
+  if (DWORD code = store.CheckKey(target.key); code != ERROR_SUCCESS) return code;
+  if (DWORD code = change(store, target.key); code != ERROR_SUCCESS) return code;
+  if (DWORD code = store.Touch(target.key); code != ERROR_SUCCESS) return code;
+  return write.Commit();
+}
+
 }  // namespace
 }  // namespace platform::internal::registry
 
@@ -325,36 +343,15 @@ extern "C" LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, 
     if (cbData > kMaxValueDataBytes) return ERROR_INVALID_PARAMETER;
     std::u16string_view name = platform::WideView(lpValueName);
     if (name.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
-    Target target;
-    if (DWORD code = Resolve(hKey, &target); code != ERROR_SUCCESS) return code;
-    if (DWORD code = Require(target, KEY_SET_VALUE); code != ERROR_SUCCESS) return code;
-    Store& store = *target.store;
-
-    Transaction write(store);
-    if (DWORD code = write.BeginWrite(); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.CheckKey(target.key); code != ERROR_SUCCESS) return code;
     std::span<const BYTE> data(lpData, lpData ? cbData : 0);
-    if (DWORD code = store.WriteValue(target.key, name, dwType, data); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.Touch(target.key); code != ERROR_SUCCESS) return code;
-    return write.Commit();
+    return ChangeValues(hKey, [&](Store& store, KeyId key) { return store.WriteValue(key, name, dwType, data); });
   });
 }
 
 extern "C" LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   return Export([&]() -> DWORD {
-    Target target;
-    if (DWORD code = Resolve(hKey, &target); code != ERROR_SUCCESS) return code;
-    if (DWORD code = Require(target, KEY_SET_VALUE); code != ERROR_SUCCESS) return code;
-    Store& store = *target.store;
-
-    Transaction write(store);
-    if (DWORD code = write.BeginWrite(); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.CheckKey(target.key); code != ERROR_SUCCESS) return code;
-    if (DWORD code = store.DeleteValue(target.key, platform::WideView(lpValueName)); code != ERROR_SUCCESS) {
-      return code;
-    }
-    if (DWORD code = store.Touch(target.key); code != ERROR_SUCCESS) return code;
-    return write.Commit();
+    const std::u16string_view name = platform::WideView(lpValueName);
+    return ChangeValues(hKey, [&](Store& store, KeyId key) { return store.DeleteValue(key, name); });
   });
 }
 
