@@ -13,48 +13,44 @@ struct StaticState {
   HANDLE bitmap = nullptr;
 };
 
-}  // namespace
-
-LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  StaticState* state = ControlState<StaticState>(hwnd);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wparam, lparam);
+LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, StaticState& state) {
   switch (message) {
     case WM_NCCREATE: {
-      auto* made = new StaticState;
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(made));
       auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
       DWORD type = static_cast<DWORD>(create->style) & SS_TYPEMASK;
       // An icon static names its icon by the text of its template.
       if (type == SS_ICON && create->lpszName) {
-        made->icon = LoadIconW(create->hInstance, create->lpszName);
+        state.icon = LoadIconW(create->hInstance, create->lpszName);
         return TRUE;
       }
       return DefWindowProcW(hwnd, message, wparam, lparam);
     }
-    case WM_NCDESTROY:
-      delete state;
-      SetWindowLongPtrW(hwnd, 0, 0);
-      return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case STM_SETICON: {
-      HANDLE previous = state->icon;
-      state->icon = reinterpret_cast<HANDLE>(wparam);
+      HANDLE previous = state.icon;
+      state.icon = reinterpret_cast<HANDLE>(wparam);
       return reinterpret_cast<LRESULT>(previous);
     }
     case STM_GETICON:
-      return reinterpret_cast<LRESULT>(state->icon);
+      return reinterpret_cast<LRESULT>(state.icon);
     case STM_SETIMAGE: {
-      HANDLE& slot = wparam == IMAGE_ICON ? state->icon : state->bitmap;
+      HANDLE& slot = wparam == IMAGE_ICON ? state.icon : state.bitmap;
       HANDLE previous = slot;
       slot = reinterpret_cast<HANDLE>(lparam);
       return reinterpret_cast<LRESULT>(previous);
     }
     case STM_GETIMAGE:
-      return reinterpret_cast<LRESULT>(wparam == IMAGE_ICON ? state->icon : state->bitmap);
+      return reinterpret_cast<LRESULT>(wparam == IMAGE_ICON ? state.icon : state.bitmap);
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
+}
+
+}  // namespace
+
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return RunControl<StaticState>(hwnd, message, wparam, lparam, HandleMessage);
 }
 
 }  // namespace platform::user::internal
