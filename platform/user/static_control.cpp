@@ -1,12 +1,31 @@
 // The "Static" class: text, an icon or a picture (control_messages.h).
 #include "dialog_state.h"
 #include "platform/user/control_messages.h"
+#include "platform/user/drawing.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/window_geometry.h"
 #include "platform/user/images.h"
 #include "platform/user/window.h"
 
 namespace platform::user::internal {
 
 namespace {
+
+// An owner-drawn static paints by asking its parent to draw it.
+void PaintOwnerDrawn(HWND hwnd) {
+  PAINTSTRUCT paint{};
+  HDC hdc = BeginPaint(hwnd, &paint);
+  if (!hdc) return;
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_STATIC;
+  item.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = hwnd;
+  item.hDC = hdc;
+  GetClientRect(hwnd, &item.rcItem);
+  if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+  EndPaint(hwnd, &paint);
+}
 
 struct StaticState {
   HANDLE icon = nullptr;
@@ -42,6 +61,12 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Sta
     }
     case STM_GETIMAGE:
       return reinterpret_cast<LRESULT>(wparam == IMAGE_ICON ? state.icon : state.bitmap);
+    case WM_PAINT:
+      if ((static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & SS_TYPEMASK) == SS_OWNERDRAW) {
+        PaintOwnerDrawn(hwnd);
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wparam, lparam);
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
