@@ -256,6 +256,8 @@ INT_PTR CALLBACK FaxPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
     ShowFaxValues(page, *context);
     if (!ExtendedFunctions(*context)) HideExtendedControls(page);
     RemoveContextHelpButton(page);
+    PreparePreview(page, *context);
+    RedrawPreview(page, *context);
     return TRUE;
   }
   SheetContext* context = PageContext(page);
@@ -263,12 +265,16 @@ INT_PTR CALLBACK FaxPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
   switch (message) {
     case WM_COMMAND:
       OnCommand(page, *context, LOWORD(wparam), HIWORD(wparam));
+      RedrawPreview(page, *context);
       return TRUE;
+    case WM_DRAWITEM:
+      return DrawPreviewItem(page, *context, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)) ? TRUE : FALSE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       switch (header->code) {
         case PSN_SETACTIVE:
           ShowFaxValues(page, *context);
+          RedrawPreview(page, *context);
           return AnswerPage(page, 0);
         case PSN_APPLY:
           ApplyDocumentPages(*context);
@@ -287,6 +293,9 @@ INT_PTR CALLBACK FaxPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
     case WM_CONTEXTMENU:
       PageHelp(page, wparam, kHelpContextMenu, lparam);
       return TRUE;
+    case WM_DESTROY:
+      FreePreview(page, *context);
+      return FALSE;
   }
   return FALSE;
 }

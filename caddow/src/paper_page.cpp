@@ -256,7 +256,11 @@ void OpenPaperPage(HWND page, SheetContext& context) {
 
 INT_PTR CALLBACK PaperPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
-    if (SheetContext* context = AttachPageContext(page, lparam)) OpenPaperPage(page, *context);
+    if (SheetContext* context = AttachPageContext(page, lparam)) {
+      OpenPaperPage(page, *context);
+      PreparePreview(page, *context);
+      RedrawPreview(page, *context);
+    }
     return TRUE;
   }
   SheetContext* context = PageContext(page);
@@ -264,12 +268,16 @@ INT_PTR CALLBACK PaperPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lp
   switch (message) {
     case WM_COMMAND:
       OnCommand(page, *context, LOWORD(wparam), HIWORD(wparam));
+      RedrawPreview(page, *context);
       return TRUE;
+    case WM_DRAWITEM:
+      return DrawPreviewItem(page, *context, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)) ? TRUE : FALSE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       switch (header->code) {
         case PSN_SETACTIVE:
           ShowPaperValues(page, *context);
+          RedrawPreview(page, *context);
           return AnswerPage(page, 0);
         case PSN_APPLY:
           ApplyDocumentPages(*context);
@@ -290,6 +298,7 @@ INT_PTR CALLBACK PaperPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lp
       return TRUE;
     case WM_DESTROY:
       PageHelp(page, 0, kHelpPageDestroyed, 0);
+      FreePreview(page, *context);
       return FALSE;
   }
   return FALSE;

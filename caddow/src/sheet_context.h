@@ -9,6 +9,7 @@
 #include "caddow/settings_records.h"
 #include "platform/propsheet/compstui.h"
 #include "platform/propsheet/driver_ui.h"
+#include "preview_panels.h"
 
 namespace caddow {
 
@@ -75,6 +76,8 @@ struct SheetContext {
   bool showing_values = false;
   // The HTTP port the Communication page showed last.
   LONG shown_http_port = 0;
+  // The preview panels of each page that shows them.
+  std::map<HWND, PagePanels> panels;
 };
 
 // CreateSheetContext: the printer's names, profile and settings (the queue's

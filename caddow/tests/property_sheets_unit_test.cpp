@@ -24,9 +24,13 @@
 #include "platform/propsheet/driver_ui.h"
 #include "platform/spooler/spooler.h"
 #include "platform/user/dialog_user.h"
+#include "platform/user/drawing.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
+#include "module_state.h"
+#include "platform/kernel/module.h"
+#include "preview_panels.h"
 #include "sheet_pages.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -375,6 +379,57 @@ TEST_F(PropertySheetsTest, PaperPageListsShowTheTablesAndTheDefaultsButtonResets
   });
   EXPECT_EQ(out.dm.dmOrientation, DMORIENT_PORTRAIT);
   EXPECT_EQ(out.Blocks.DocumentSize, 3);
+}
+
+// The summary panel as the page paints it (WM_PAINT, WM_DRAWITEM) is the
+// panel of the settings the page holds.
+TEST_F(PropertySheetsTest, PaperPagePreviewFollowsTheChoices) {
+  Queue();
+  SetModuleHandle(GetModuleHandleW(nullptr));  // the pictures are the test program's
+  DRVDEVMODE in = DefaultDevMode();
+  DRVDEVMODE out = DefaultDevMode();
+  DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer_->handle(), nullptr, &in.dm, &out.dm, sizeof out, kPromptMode};
+  std::optional<platform::user::ImagePixels> before, after;
+  ScriptedDialogUser user;
+  user.On(kSheetFrameTemplate, [&](HWND frame) {
+    before = platform::user::DescribeWindowImage(GetDlgItem(CurrentPage(frame), kSummaryPanel));
+    ChooseLine(CurrentPage(frame), 1206, 2);  // 600 dpi
+  });
+  user.On(kSheetFrameTemplate, [&](HWND frame) {
+    after = platform::user::DescribeWindowImage(GetDlgItem(CurrentPage(frame), kSummaryPanel));
+    UserClick(GetDlgItem(frame, IDOK));
+  });
+  ScopedDialogUser in_force(user);
+  CommonPropertySheetUIW(nullptr, DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), nullptr);
+  SetModuleHandle(nullptr);
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(after);
+  EXPECT_NE(before->argb, after->argb) << "the resolution line changed";
+
+  // The same panel drawn off the page from the settings the sheet gave back.
+  DRVSETTINGS applied;
+  driver_common::SetDefaultSettings(applied);
+  applied.Blocks = out.Blocks;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(after->width, after->height, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH face = CreateSolidBrush(0xF0F0F0);
+  RECT all{0, 0, after->width, after->height};
+  FillRect(dc, &all, face);
+  DeleteObject(face);
+  PaintPanel(nullptr, dc, SIZE{after->width, after->height}, PanelKind::kSummary, applied, std::nullopt,
+             GetModuleHandleW(nullptr));
+  std::size_t differing = 0;
+  for (int y = 0; y < after->height; ++y) {
+    for (int x = 0; x < after->width; ++x) {
+      const DWORD pixel = after->argb[static_cast<std::size_t>(y) * after->width + x];
+      differing += GetPixel(dc, x, y) != (((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16));
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 TEST_F(PropertySheetsTest, OptionsDialogKeepsGraphicEnhancedOnlyWithOk) {
