@@ -28,6 +28,10 @@ INT_PTR CALLBACK AboutPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lp
   return FALSE;
 }
 
+namespace {
+constexpr UINT kOptionsTooltips[][2] = {{1701, 21031}, {1702, 21032}, {1, 21034}, {2, 21033}};
+}  // namespace
+
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* context = reinterpret_cast<SheetContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
@@ -42,8 +46,12 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         SetDlgItemUIText(dialog, IDCANCEL, 11014);
       }
       if (context) CheckDlgButton(dialog, 1701, context->settings.Blocks.GraphicEnhanced ? BST_CHECKED : BST_UNCHECKED);
+      AddTooltips(dialog, context, ModuleHandle(), kOptionsTooltips, std::size(kOptionsTooltips));
       RemoveContextHelpButton(dialog);
       return TRUE;
+    case WM_DESTROY:
+      DestroyTooltips(dialog, context);
+      return FALSE;
     case WM_COMMAND:
       if (LOWORD(wparam) == IDOK) {
         if (context) context->settings.Blocks.GraphicEnhanced = IsDlgButtonChecked(dialog, 1701) == BST_CHECKED;

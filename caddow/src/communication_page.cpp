@@ -3,6 +3,7 @@
 #include "context_help.h"
 #include "driver_common/printer_config.h"
 #include "model_discovery.h"
+#include "module_state.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "sheet_pages.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr UINT kCommunicationCaptions[][2] = {{1801, 12401}, {1804, 12403}};
 constexpr int kPortDigits = 5;
+constexpr UINT kCommunicationTooltips[][2] = {{1801, 23300}};
 
 // The port the edit holds, held to 1..65535: 0 and below become 1, 65536 and
 // above 65535 (written back into the edit).
@@ -46,6 +48,7 @@ INT_PTR CALLBACK CommunicationPageProc(HWND page, UINT message, WPARAM wparam, L
     SheetContext* context = AttachPageContext(page, lparam);
     if (context == nullptr) return TRUE;
     SetCaptions(page, kCommunicationCaptions, std::size(kCommunicationCaptions));
+    AddTooltips(page, context, ModuleHandle(), kCommunicationTooltips, std::size(kCommunicationTooltips));
     const DWORD kind = driver_common::GetOSKind();
     if (kind == 2 || kind == 4) PageHelp(page, 0, kHelpPageOpened, 0);
     SendDlgItemMessageW(page, 1803, EM_LIMITTEXT, kPortDigits, 0);
@@ -93,6 +96,7 @@ INT_PTR CALLBACK CommunicationPageProc(HWND page, UINT message, WPARAM wparam, L
       return TRUE;
     case WM_DESTROY:
       PageHelp(page, 0, kHelpPageDestroyed, 0);
+      DestroyTooltips(page, context);
       return FALSE;
   }
   return FALSE;

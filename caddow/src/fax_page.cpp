@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "context_help.h"
+#include "module_state.h"
 #include "driver_common/auth_bridges.h"
 #include "driver_common/country_code.h"
 #include "driver_common/option_rules.h"
@@ -21,6 +22,13 @@ constexpr UINT kFaxCaptions[][2] = {
     {1651, 12150}, {1653, 12151}, {1654, 12152}, {1655, 12153}, {1601, 12100}, {1602, 12102}, {1603, 12103},
     {1604, 12104}, {1605, 12110}, {1606, 12105}, {1607, 12106}, {1608, 12107}, {1615, 12109}, {1609, 12108},
     {1610, 11007}, {1611, 11008}, {1616, 12111}, {1618, 12112}, {1619, 12113}, {1003, 11005}, {1002, 11006},
+};
+
+constexpr UINT kFaxTooltips[][2] = {
+    {1651, 23100}, {1652, 23101}, {1653, 23102}, {1654, 23103}, {1655, 23104}, {1601, 23000}, {1612, 23001},
+    {1602, 23002}, {1603, 23003}, {1604, 23004}, {1613, 23005}, {1606, 23006}, {1607, 23007}, {1608, 23008},
+    {1609, 23009}, {1614, 23010}, {1610, 23011}, {1611, 23011}, {1616, 23012}, {1618, 23012}, {1619, 23012},
+    {1003, 21550}, {1002, 21500},
 };
 
 void Enable(HWND page, int id, bool enabled) {
@@ -255,6 +263,7 @@ INT_PTR CALLBACK FaxPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
     SetCaptions(page, kFaxCaptions, std::size(kFaxCaptions));
     ShowFaxValues(page, *context);
     if (!ExtendedFunctions(*context)) HideExtendedControls(page);
+    AddTooltips(page, context, ModuleHandle(), kFaxTooltips, std::size(kFaxTooltips));
     RemoveContextHelpButton(page);
     PreparePreview(page, *context);
     RedrawPreview(page, *context);
@@ -295,6 +304,7 @@ INT_PTR CALLBACK FaxPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
       return TRUE;
     case WM_DESTROY:
       FreePreview(page, *context);
+      DestroyTooltips(page, context);
       return FALSE;
   }
   return FALSE;

@@ -26,6 +26,16 @@ constexpr UINT kPaperCaptions[][2] = {
     {1131, 11117}, {1132, 11118},
 };
 constexpr int kLayoutOverrides[] = {1107, 1108, 1129, 1109, 1130, 1110};
+// The tooltips (control, text); the page's template lacks the controls of
+// the printer-feature pages, which are skipped.
+constexpr UINT kPaperTooltips[][2] = {
+    {1106, 20520}, {1107, 20522}, {1108, 20540}, {1109, 20551}, {1110, 20561}, {1129, 20550}, {1130, 20560},
+    {1111, 20580}, {1112, 20590}, {1113, 20600}, {1114, 20591}, {1115, 20591}, {1116, 20592}, {1117, 20620},
+    {1118, 20622}, {1126, 20521}, {1128, 20621}, {1205, 20850}, {1220, 20851}, {1206, 20852}, {1228, 21010},
+    {1229, 21011}, {1001, 21510}, {1002, 21500}, {1101, 20500}, {1125, 20501}, {1102, 20502}, {1103, 20502},
+    {1104, 20503}, {1105, 20682}, {1119, 20640}, {1120, 20641}, {1121, 20660}, {1122, 20661}, {1123, 20680},
+    {1124, 20681}, {1131, 20683}, {1132, 20684},
+};
 // The resolution list: text ids and the choice each stands for.
 constexpr UINT kResolutionTexts[][2] = {{11900, 0}, {11902, 2}, {11903, 3}};
 constexpr int kZoomDigits = 3;  // the digits of 400
@@ -248,6 +258,7 @@ void OpenPaperPage(HWND page, SheetContext& context) {
       EnableWindow(control, FALSE);
     }
   }
+  AddTooltips(page, &context, ModuleHandle(), kPaperTooltips, std::size(kPaperTooltips));
   const DWORD kind = driver_common::GetOSKind();
   if (kind == 2 || kind == 4) PageHelp(page, 0, kHelpPageOpened, 0);
 }
@@ -299,6 +310,7 @@ INT_PTR CALLBACK PaperPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lp
     case WM_DESTROY:
       PageHelp(page, 0, kHelpPageDestroyed, 0);
       FreePreview(page, *context);
+      DestroyTooltips(page, context);
       return FALSE;
   }
   return FALSE;

@@ -78,6 +78,8 @@ struct SheetContext {
   LONG shown_http_port = 0;
   // The preview panels of each page that shows them.
   std::map<HWND, PagePanels> panels;
+  // The tooltip windows of each page and dialog.
+  std::map<HWND, std::vector<HWND>> tooltips;
 };
 
 // CreateSheetContext: the printer's names, profile and settings (the queue's

@@ -46,6 +46,14 @@ void ApplyControlRect(HWND page, int control_id);
 // Sets a control's caption from a text id when a text source is loaded.
 void SetCaptions(HWND page, const UINT (*table)[2], std::size_t count);
 
+// AddTooltip: a "tooltips_class32" window owned by the control of the
+// table entry (control id, text id) holding the control twice, once as each
+// enabled state wants it; null when the page has no such control.
+HWND AddTooltip(HWND page, HMODULE module, const UINT (&entry)[2]);
+// The tooltips of a table, kept with the sheet until DestroyTooltips.
+void AddTooltips(HWND page, SheetContext* context, HMODULE module, const UINT (*table)[2], std::size_t count);
+void DestroyTooltips(HWND page, SheetContext* context);
+
 // Shows the About dialog over `owner`.
 void ShowAboutDialog(HWND owner, SheetContext* context);
 

@@ -14,10 +14,23 @@ namespace {
 
 constexpr std::u16string_view kEllipsis = u"...";
 
-std::optional<platform::gdi::RasterFont> FontOf(HDC hdc) {
+// The raster font of the DC's font, opened once per thread for the face and
+// size last asked for (pages draw many texts in one font).
+const platform::gdi::RasterFont* FontOf(HDC hdc) {
   auto font = FindFont(hdc->font);
-  if (!font) return std::nullopt;
-  return platform::gdi::RasterFont::Open(font->face, font->size_px);
+  if (!font) return nullptr;
+  struct Cached {
+    std::u16string face;
+    LONG size_px = 0;
+    std::optional<platform::gdi::RasterFont> font;
+  };
+  thread_local Cached cached;
+  if (!cached.font || cached.face != font->face || cached.size_px != font->size_px) {
+    cached.font = platform::gdi::RasterFont::Open(font->face, font->size_px);
+    cached.face = font->face;
+    cached.size_px = font->size_px;
+  }
+  return cached.font ? &*cached.font : nullptr;
 }
 
 // The pen's way over the text: where a character after it would start.
