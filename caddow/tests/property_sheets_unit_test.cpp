@@ -25,6 +25,9 @@
 #include "platform/spooler/spooler.h"
 #include "platform/user/dialog_user.h"
 #include "platform/user/drawing.h"
+#include "platform/user/tooltips.h"
+#include "platform/user/window_class.h"
+#include "platform/kernel/thread.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
@@ -430,6 +433,51 @@ TEST_F(PropertySheetsTest, PaperPagePreviewFollowsTheChoices) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+// The tools the pages' tooltip windows hold for a control: (window, text) each.
+std::vector<std::pair<HWND, std::u16string>> ToolsFor(HWND control) {
+  struct Walk {
+    HWND control;
+    std::vector<std::pair<HWND, std::u16string>> tools;
+  } walk{control, {}};
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM param) -> BOOL {
+    auto& w = *reinterpret_cast<Walk*>(param);
+    WCHAR name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (platform::WideView(name) != TOOLTIPS_CLASSW) return TRUE;
+    for (WPARAM i = 0; i < static_cast<WPARAM>(SendMessageW(window, TTM_GETTOOLCOUNT, 0, 0)); ++i) {
+      WCHAR text[80] = {};
+      TOOLINFOW info{};
+      info.cbSize = sizeof info;
+      info.lpszText = text;
+      SendMessageW(window, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info));
+      if (info.uId == reinterpret_cast<UINT_PTR>(w.control)) w.tools.emplace_back(info.hwnd, text);
+    }
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&walk));
+  return walk.tools;
+}
+
+TEST_F(PropertySheetsTest, PaperPageTooltipsCoverEachControlInBothStates) {
+  Queue();
+  DRVDEVMODE in = DefaultDevMode();
+  DRVDEVMODE out = DefaultDevMode();
+  RunDocumentSheet(in, out, kPromptMode, [&](HWND frame) {
+    HWND page = CurrentPage(frame);
+    HWND size = GetDlgItem(page, 1107);
+    const auto tools = ToolsFor(size);
+    ASSERT_EQ(tools.size(), 2u) << "one tool for each enabled state";
+    EXPECT_EQ(tools[0].first, size) << "enabled: the control's own window";
+    EXPECT_EQ(tools[1].first, page) << "disabled: the page over the control";
+    EXPECT_EQ(tools[0].second.substr(0, 20), u"Choose the size of t");
+    const auto group = ToolsFor(GetDlgItem(page, 1108));
+    ASSERT_EQ(group.size(), 2u);
+    EXPECT_EQ(group[0].first, page) << "a group box's tool is the page's";
+    EXPECT_TRUE(ToolsFor(GetDlgItem(page, 1101)).empty()) << "a control the page lacks has none";
+    EXPECT_TRUE(IsWindowEnabled(size)) << "the control is enabled again";
+    UserClick(GetDlgItem(frame, IDCANCEL));
+  });
 }
 
 TEST_F(PropertySheetsTest, OptionsDialogKeepsGraphicEnhancedOnlyWithOk) {
