@@ -34,6 +34,7 @@
 #include "module_state.h"
 #include "platform/kernel/module.h"
 #include "preview_panels.h"
+#include "sheet_context.h"
 #include "sheet_pages.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -622,6 +623,32 @@ TEST_F(PropertySheetsTest, CancelSelectionAnsweredNoChangesNothing) {
     }
     EXPECT_EQ(calls.find("DeleteAuthenticationUserInfoW") != std::string::npos, answer == IDYES);
   }
+}
+
+// The option items compstui keeps: applied, their choices become the
+// settings, and the printer's own settings are written.
+TEST_F(PropertySheetsTest, OptionItemsAppliedTakesTheChoicesOnlyOnApply) {
+  Queue();
+  SheetContext* context = CreateSheetContext(printer_->name().c_str(), printer_->handle());
+  ASSERT_NE(context, nullptr);
+  BuildSheetOptionItems(*context);
+  std::vector<SheetOptionItem>& items = context->option_items.items;
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[1].name_id, 390u);
+  EXPECT_EQ(items[1].option_ids.size(), 16u);
+  EXPECT_EQ(items[4].option_ids, (std::vector<UINT>{11900, 11902, 11903}));
+  items[2].selection = 1;  // landscape
+  items[4].selection = 2;  // 600 dpi
+  OptionItemsCallbackParam other{0, &items, context};
+  EXPECT_EQ(OptionItemsApplied(other), CPSUICB_ACTION_NONE);
+  EXPECT_FALSE(StoredSettings()) << "nothing written before an apply";
+  OptionItemsCallbackParam apply{CPSUICB_REASON_APPLYNOW, &items, context};
+  EXPECT_EQ(OptionItemsApplied(apply), CPSUICB_ACTION_ITEMS_APPLIED);
+  std::optional<DRVSETTINGS> stored = StoredSettings();
+  ASSERT_TRUE(stored) << "a device sheet's items are the printer's settings";
+  EXPECT_EQ(stored->Landscape, 1);
+  EXPECT_EQ(stored->ResolutionIndex, 2);
+  FreeSheetContext(context);
 }
 
 // ---- The device sheet ----

@@ -28,6 +28,7 @@ struct Plugin {
   WORD header_flags = 0;
   LPARAM destroy_param = -1;
   PROPSHEETUI_INFO* info = nullptr;
+  PROPSHEETUI_INFO kept{};  // a copy of the last record the callback got
 };
 Plugin* g_plugin = nullptr;
 
@@ -44,6 +45,7 @@ INT_PTR CALLBACK ResultPage(HWND page, UINT message, WPARAM, LPARAM lparam) {
 
 LONG CALLBACK PluginSheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
   g_plugin->info = info;
+  g_plugin->kept = *info;
   switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT: {
       g_plugin->reasons.push_back("init " + std::to_string(info->lParamInit));
@@ -158,7 +160,7 @@ TEST(CommonPropertySheet, HandleKeptPastTheSheetIsRefused) {
   user.On(kSheetFrameTemplate, [&](HWND frame) { UserClick(GetDlgItem(frame, IDCANCEL)); });
   ScopedDialogUser in_force(user);
   CommonPropertySheetUIW(nullptr, PluginSheets, 0, nullptr);
-  PROPSHEETUI_INFO kept = *plugin.info;
+  const PROPSHEETUI_INFO kept = plugin.kept;
   SetLastError(0);
   EXPECT_EQ(kept.pfnComPropSheet(kept.hComPropSheet, CPSFUNC_SET_RESULT, CPSUI_OK, 0), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
