@@ -1,5 +1,6 @@
 // LoadBitmapW and the bitmap objects it makes: GetObjectW, DeleteObject and
 // DescribeBitmap.
+#include "device_context.h"
 #include "dib_reader.h"
 #include "image_objects.h"
 #include "platform/base/last_error.h"
@@ -11,14 +12,19 @@
 using namespace platform::user::internal;
 using platform::user::ImagePixels;
 
-namespace {
+namespace platform::user::internal {
 
 ImageObjects& TheBitmaps() {
   static ImageObjects* bitmaps = new ImageObjects(0x30010);
   return *bitmaps;
 }
 
-}  // namespace
+HBITMAP StockBitmap() {
+  static HBITMAP stock = reinterpret_cast<HBITMAP>(TheBitmaps().Add(ImagePixels{1, 1, {0xFF000000u}, true}));
+  return stock;
+}
+
+}  // namespace platform::user::internal
 
 extern "C" HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
   if (!hInstance) {
@@ -53,14 +59,16 @@ extern "C" int WINAPI GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
   BITMAP description{};
   description.bmWidth = bitmap->width;
   description.bmHeight = bitmap->height;
-  description.bmWidthBytes = bitmap->width * 4;
+  // A monochrome row is whole 16-bit words, as Win32 keeps it.
+  description.bmWidthBytes = bitmap->monochrome ? (bitmap->width + 15) / 16 * 2 : bitmap->width * 4;
   description.bmPlanes = 1;
-  description.bmBitsPixel = 32;
+  description.bmBitsPixel = bitmap->monochrome ? 1 : 32;
   *static_cast<BITMAP*>(pv) = description;
   return sizeof(BITMAP);
 }
 
 extern "C" BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+  if (ho == StockBitmap() || DeleteDrawingObject(ho)) return TRUE;
   if (!TheBitmaps().Erase(ho)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

@@ -51,19 +51,8 @@ void Click(HWND hwnd, ButtonState& state) {
   NotifyParent(hwnd, BN_CLICKED);
 }
 
-}  // namespace
-
-LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  ButtonState* state = ControlState<ButtonState>(hwnd);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wparam, lparam);
+LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, ButtonState& state) {
   switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new ButtonState));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      delete state;
-      SetWindowLongPtrW(hwnd, 0, 0);
-      return 0;
     case WM_GETDLGCODE:
       switch (TypeOf(hwnd)) {
         case BS_DEFPUSHBUTTON:
@@ -79,18 +68,18 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
           return DLGC_BUTTON;
       }
     case BM_GETCHECK:
-      return state->check;
+      return state.check;
     case BM_SETCHECK: {
       DWORD type = TypeOf(hwnd);
       bool three = type == BS_3STATE || type == BS_AUTO3STATE;
-      state->check = (wparam == BST_INDETERMINATE && !three) ? BST_CHECKED : (wparam > 2 ? BST_UNCHECKED : wparam);
-      if (!three && state->check == BST_INDETERMINATE) state->check = BST_CHECKED;
+      state.check = (wparam == BST_INDETERMINATE && !three) ? BST_CHECKED : (wparam > 2 ? BST_UNCHECKED : wparam);
+      if (!three && state.check == BST_INDETERMINATE) state.check = BST_CHECKED;
       return 0;
     }
     case BM_GETSTATE:
-      return state->check | (state->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
+      return state.check | (state.pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
     case BM_SETSTATE:
-      state->pushed = wparam != 0;
+      state.pushed = wparam != 0;
       return 0;
     case BM_SETSTYLE: {
       LONG style = GetWindowLongW(hwnd, GWL_STYLE);
@@ -98,39 +87,45 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       return 0;
     }
     case BM_SETIMAGE: {
-      HANDLE previous = state->image;
-      state->image = reinterpret_cast<HANDLE>(lparam);
+      HANDLE previous = state.image;
+      state.image = reinterpret_cast<HANDLE>(lparam);
       return reinterpret_cast<LRESULT>(previous);
     }
     case BM_GETIMAGE:
-      return reinterpret_cast<LRESULT>(state->image);
+      return reinterpret_cast<LRESULT>(state.image);
     case BM_CLICK:
-      if (IsWindowEnabled(hwnd)) Click(hwnd, *state);
+      if (IsWindowEnabled(hwnd)) Click(hwnd, state);
       return 0;
     case WM_LBUTTONDOWN:
       if (TypeOf(hwnd) == BS_GROUPBOX) return 0;
-      state->pushed = true;
+      state.pushed = true;
       SetFocus(hwnd);
       return 0;
     case WM_LBUTTONUP: {
-      bool was_pushed = state->pushed;
-      state->pushed = false;
-      if (was_pushed && IsWindowEnabled(hwnd)) Click(hwnd, *state);
+      bool was_pushed = state.pushed;
+      state.pushed = false;
+      if (was_pushed && IsWindowEnabled(hwnd)) Click(hwnd, state);
       return 0;
     }
     case WM_CHAR:
-      if (wparam == u' ' && IsWindowEnabled(hwnd)) Click(hwnd, *state);
+      if (wparam == u' ' && IsWindowEnabled(hwnd)) Click(hwnd, state);
       return 0;
     case WM_SETFOCUS:
       if (GetWindowLongW(hwnd, GWL_STYLE) & BS_NOTIFY) NotifyParent(hwnd, BN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
-      state->pushed = false;
+      state.pushed = false;
       if (GetWindowLongW(hwnd, GWL_STYLE) & BS_NOTIFY) NotifyParent(hwnd, BN_KILLFOCUS);
       return 0;
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return RunControl<ButtonState>(hwnd, message, wparam, lparam, HandleMessage);
 }
 
 }  // namespace platform::user::internal

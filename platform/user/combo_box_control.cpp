@@ -2,9 +2,9 @@
 // typed (control_messages.h).
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "dialog_state.h"
+#include "item_list.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window.h"
 #include "platform/user/window_focus.h"
@@ -13,56 +13,19 @@ namespace platform::user::internal {
 
 namespace {
 
-struct Line {
-  std::u16string text;
-  LPARAM data = 0;
-};
-
 struct ComboState {
-  std::vector<Line> lines;
-  long selection = -1;
+  ItemList lines;
   std::size_t limit = 0;  // 0: none
 };
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 bool IsDropDownList(HWND hwnd) { return (StyleOf(hwnd) & 0x3) == CBS_DROPDOWNLIST; }
 
-char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-int Compare(std::u16string_view a, std::u16string_view b) {
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return Fold(a[i]) < Fold(b[i]) ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && Compare(text.substr(0, prefix.size()), prefix) == 0;
-}
-
 // The shown text follows the selection (for every style, as Win32 does).
 void ShowSelection(HWND hwnd, const ComboState& state) {
-  const std::u16string text = state.selection >= 0 ? state.lines[static_cast<std::size_t>(state.selection)].text : u"";
+  const long selection = state.lines.selection();
+  const std::u16string text = selection >= 0 ? state.lines.at(static_cast<std::size_t>(selection)).text : u"";
   DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-LRESULT Insert(ComboState& state, std::size_t at, LPCWSTR text) {
-  state.lines.insert(state.lines.begin() + static_cast<long>(at), Line{text ? text : u"", 0});
-  if (state.selection >= static_cast<long>(at)) ++state.selection;
-  return static_cast<LRESULT>(at);
-}
-
-// Where a search that starts after `start` (-1: at the top) finds a line.
-template <typename Match>
-LRESULT Find(const ComboState& state, WPARAM start, Match match) {
-  const std::size_t count = state.lines.size();
-  const auto after = static_cast<INT_PTR>(start);
-  const std::size_t first = (after < 0 || static_cast<std::size_t>(after) >= count) ? 0 : static_cast<std::size_t>(after) + 1;
-  for (std::size_t step = 0; step < count; ++step) {
-    const std::size_t index = (first + step) % count;
-    if (match(state.lines[index].text)) return static_cast<LRESULT>(index);
-  }
-  return CB_ERR;
 }
 
 void Type(HWND hwnd, ComboState& state, WCHAR typed) {
@@ -83,105 +46,69 @@ void Type(HWND hwnd, ComboState& state, WCHAR typed) {
   NotifyParent(hwnd, CBN_EDITCHANGE);
 }
 
-}  // namespace
-
-LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  ComboState* state = ControlState<ComboState>(hwnd);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wparam, lparam);
+LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, ComboState& state) {
   switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new ComboState));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      delete state;
-      SetWindowLongPtrW(hwnd, 0, 0);
-      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS | (IsDropDownList(hwnd) ? 0 : DLGC_HASSETSEL);
-    case CB_ADDSTRING: {
-      auto text = reinterpret_cast<LPCWSTR>(lparam);
-      std::size_t at = state->lines.size();
-      if (StyleOf(hwnd) & CBS_SORT) {
-        std::u16string_view wanted(text ? text : u"");
-        at = 0;
-        while (at < state->lines.size() && Compare(state->lines[at].text, wanted) <= 0) ++at;
-      }
-      return Insert(*state, at, text);
+    case CB_ADDSTRING:
+      return state.lines.Add(reinterpret_cast<LPCWSTR>(lparam), (StyleOf(hwnd) & CBS_SORT) != 0);
+    case CB_INSERTSTRING:
+      return state.lines.Insert(wparam, reinterpret_cast<LPCWSTR>(lparam));
+    case CB_DELETESTRING: {
+      const long selection = state.lines.selection();
+      const LRESULT left = state.lines.Delete(wparam);
+      if (left != CB_ERR && selection == static_cast<long>(wparam)) ShowSelection(hwnd, state);
+      return left;
     }
-    case CB_INSERTSTRING: {
-      auto at = static_cast<INT_PTR>(wparam);
-      if (at == -1) at = static_cast<INT_PTR>(state->lines.size());
-      if (at < 0 || at > static_cast<INT_PTR>(state->lines.size())) return CB_ERR;
-      return Insert(*state, static_cast<std::size_t>(at), reinterpret_cast<LPCWSTR>(lparam));
-    }
-    case CB_DELETESTRING:
-      if (wparam >= state->lines.size()) return CB_ERR;
-      state->lines.erase(state->lines.begin() + static_cast<long>(wparam));
-      if (state->selection == static_cast<long>(wparam)) {
-        state->selection = -1;
-        ShowSelection(hwnd, *state);
-      } else if (state->selection > static_cast<long>(wparam)) {
-        --state->selection;
-      }
-      return static_cast<LRESULT>(state->lines.size());
     case CB_RESETCONTENT:
-      state->lines.clear();
-      state->selection = -1;
-      ShowSelection(hwnd, *state);
+      state.lines.Clear();
+      ShowSelection(hwnd, state);
       return 0;
     case CB_GETCOUNT:
-      return static_cast<LRESULT>(state->lines.size());
-    case CB_SETCURSEL:
-      state->selection = wparam < state->lines.size() ? static_cast<long>(wparam) : -1;
-      ShowSelection(hwnd, *state);
-      return state->selection < 0 ? CB_ERR : state->selection;
+      return static_cast<LRESULT>(state.lines.size());
+    case CB_SETCURSEL: {
+      const long selection = state.lines.Select(wparam);
+      ShowSelection(hwnd, state);
+      return selection;
+    }
     case CB_GETCURSEL:
-      return state->selection;
+      return state.lines.selection();
     case CB_SELECTSTRING: {
-      std::u16string_view prefix(lparam ? reinterpret_cast<LPCWSTR>(lparam) : u"");
-      LRESULT found = Find(*state, wparam, [&](const std::u16string& line) { return StartsWith(line, prefix); });
+      const LRESULT found = state.lines.Find(wparam, lparam ? reinterpret_cast<LPCWSTR>(lparam) : u"", true);
       if (found == CB_ERR) return CB_ERR;
-      state->selection = static_cast<long>(found);
-      ShowSelection(hwnd, *state);
+      state.lines.Select(static_cast<WPARAM>(found));
+      ShowSelection(hwnd, state);
       return found;
     }
-    case CB_FINDSTRINGEXACT: {
-      std::u16string_view wanted(lparam ? reinterpret_cast<LPCWSTR>(lparam) : u"");
-      return Find(*state, wparam, [&](const std::u16string& line) { return Compare(line, wanted) == 0; });
-    }
+    case CB_FINDSTRINGEXACT:
+      return state.lines.Find(wparam, lparam ? reinterpret_cast<LPCWSTR>(lparam) : u"", false);
     case CB_GETLBTEXTLEN:
-      return wparam < state->lines.size() ? static_cast<LRESULT>(state->lines[wparam].text.size()) : CB_ERR;
-    case CB_GETLBTEXT: {
+      return state.lines.TextLength(wparam);
+    case CB_GETLBTEXT:
       // The buffer is the caller's, sized by CB_GETLBTEXTLEN.
-      if (wparam >= state->lines.size() || !lparam) return CB_ERR;
-      const std::u16string& text = state->lines[wparam].text;
-      std::copy(text.begin(), text.end(), reinterpret_cast<LPWSTR>(lparam));
-      reinterpret_cast<LPWSTR>(lparam)[text.size()] = 0;
-      return static_cast<LRESULT>(text.size());
-    }
+      return state.lines.CopyText(wparam, reinterpret_cast<LPWSTR>(lparam));
     case CB_SETITEMDATA:
-      if (wparam >= state->lines.size()) return CB_ERR;
-      state->lines[wparam].data = lparam;
-      return TRUE;
+      return state.lines.SetData(wparam, lparam);
     case CB_GETITEMDATA:
-      return wparam < state->lines.size() ? state->lines[wparam].data : CB_ERR;
+      return state.lines.Data(wparam);
     case CB_LIMITTEXT:
-      state->limit = wparam;
+      state.limit = wparam;
       return TRUE;
     case WM_CHAR:
-      Type(hwnd, *state, static_cast<WCHAR>(wparam));
+      Type(hwnd, state, static_cast<WCHAR>(wparam));
       return 0;
     case WM_LBUTTONDOWN:
       SetFocus(hwnd);
       return 0;
     case WM_KEYDOWN: {
       // The arrows choose the next or previous line, as the user's choice.
-      long next = state->selection;
-      if (wparam == VK_DOWN) next = std::min<long>(next + 1, static_cast<long>(state->lines.size()) - 1);
+      const long selection = state.lines.selection();
+      long next = selection;
+      if (wparam == VK_DOWN) next = std::min<long>(next + 1, static_cast<long>(state.lines.size()) - 1);
       if (wparam == VK_UP) next = std::max<long>(next - 1, 0);
-      if (next >= 0 && next != state->selection && next < static_cast<long>(state->lines.size())) {
-        state->selection = next;
-        ShowSelection(hwnd, *state);
+      if (next >= 0 && next != selection && next < static_cast<long>(state.lines.size())) {
+        state.lines.Select(static_cast<WPARAM>(next));
+        ShowSelection(hwnd, state);
         NotifyParent(hwnd, CBN_SELCHANGE);
       }
       return 0;
@@ -195,6 +122,12 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return RunControl<ComboState>(hwnd, message, wparam, lparam, HandleMessage);
 }
 
 }  // namespace platform::user::internal

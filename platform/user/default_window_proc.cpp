@@ -1,4 +1,5 @@
 // DefWindowProcW, the default answer to every message, and CallWindowProcW.
+#include "platform/user/drawing.h"
 #include <algorithm>
 
 #include "message_delivery.h"
@@ -175,6 +176,12 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
       return SetCursorDefault(hWnd, wParam, lParam);
     case WM_QUERYDRAGICON:
       return ClassIcon(hWnd);
+    case WM_PAINT: {
+      // Nothing to draw; the window is validated so that WM_PAINT stops.
+      PAINTSTRUCT paint{};
+      if (BeginPaint(hWnd, &paint)) EndPaint(hWnd, &paint);
+      return 0;
+    }
     default:
       return 0;
   }

@@ -42,6 +42,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK ProgressBarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);  // tooltips.h
 
 // Sends a control's notification to its parent: WM_COMMAND(MAKEWPARAM(id,
 // code), control).
@@ -58,6 +59,31 @@ inline constexpr int kControlExtraBytes = static_cast<int>(sizeof(void*));
 template <typename State>
 State* ControlState(HWND hwnd) {
   return reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, 0));
+}
+
+// A standard control's message handler: the procedure's parameters and the
+// control's state.
+template <typename State>
+using ControlHandler = LRESULT (*)(HWND, UINT, WPARAM, LPARAM, State&);
+
+// The life of a standard control's state around its handler: the state is
+// made before the handler sees WM_NCCREATE (so it may set the state up from
+// the CREATESTRUCTW) and deleted on WM_NCDESTROY, which the handler never
+// sees. A message without state (a failed creation, or after WM_NCDESTROY)
+// goes to DefWindowProcW.
+template <typename State>
+LRESULT RunControl(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, ControlHandler<State> handle) {
+  if (message == WM_NCCREATE && !ControlState<State>(hwnd)) {
+    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State));
+  }
+  State* state = ControlState<State>(hwnd);
+  if (!state) return DefWindowProcW(hwnd, message, wparam, lparam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, 0, 0);
+    delete state;
+    return 0;
+  }
+  return handle(hwnd, message, wparam, lparam, *state);
 }
 
 }  // namespace platform::user::internal

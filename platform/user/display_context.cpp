@@ -1,33 +1,57 @@
-// CreateDCW and DeleteDC for the display, and the font families it offers
-// (EnumFontFamiliesExW).
+// CreateDCW and DeleteDC for the display (and the one table of live device
+// contexts), and the font families the display offers (EnumFontFamiliesExW).
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <set>
 
+#include "device_context.h"
 #include "display_font_list.h"
 #include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
 #include "platform/base/wide_string.h"
 #include "platform/user/display_fonts.h"
 
-struct HDC__ {
-  int unused;
-};
-
 namespace platform::user::internal {
+
 namespace {
 
-// The live display contexts, so that a stale or foreign handle is refused
+// The live device contexts, so that a stale or foreign handle is refused
 // rather than followed.
 std::mutex g_contexts_lock;
 std::set<HDC> g_contexts;
 
-bool IsDisplayContext(HDC hdc) {
+}  // namespace
+
+HDC NewDeviceContext(DcKind kind) {
+  HDC hdc = new (std::nothrow) HDC__{};
+  if (!hdc) return nullptr;
+  hdc->kind = kind;
+  hdc->pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
+  hdc->brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  hdc->font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  if (kind == DcKind::kMemory) hdc->bitmap = StockBitmap();
+  std::lock_guard<std::mutex> hold(g_contexts_lock);
+  g_contexts.insert(hdc);
+  return hdc;
+}
+
+bool IsDeviceContext(HDC hdc) {
   std::lock_guard<std::mutex> hold(g_contexts_lock);
   return g_contexts.count(hdc) != 0;
 }
+
+bool DeleteDeviceContext(HDC hdc) {
+  {
+    std::lock_guard<std::mutex> hold(g_contexts_lock);
+    if (g_contexts.erase(hdc) == 0) return false;
+  }
+  delete hdc;
+  return true;
+}
+
+namespace {
 
 // Copies `text` into a fixed field, cut so that its terminator fits.
 template <std::size_t N>
@@ -69,31 +93,22 @@ extern "C" HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR 
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  HDC hdc = new (std::nothrow) HDC__{};
-  if (!hdc) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  std::lock_guard<std::mutex> hold(g_contexts_lock);
-  g_contexts.insert(hdc);
+  HDC hdc = NewDeviceContext(DcKind::kDisplay);
+  if (!hdc) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return hdc;
 }
 
 extern "C" BOOL WINAPI DeleteDC(HDC hdc) {
-  {
-    std::lock_guard<std::mutex> hold(g_contexts_lock);
-    if (g_contexts.erase(hdc) == 0) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
+  if (!DeleteDeviceContext(hdc)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
   }
-  delete hdc;
   return TRUE;
 }
 
 extern "C" int WINAPI EnumFontFamiliesExW(HDC hdc, LOGFONTW* lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
                                           DWORD dwFlags) {
-  if (!IsDisplayContext(hdc)) {
+  if (!IsDeviceContext(hdc)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }

@@ -88,53 +88,42 @@ void Type(HWND hwnd, EditState& state, WCHAR typed) {
   if (kept) ReplaceSelection(hwnd, state, std::u16string(1, kept));
 }
 
-}  // namespace
-
-LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  EditState* state = ControlState<EditState>(hwnd);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wparam, lparam);
+LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, EditState& state) {
   switch (message) {
-    case WM_NCCREATE: {
-      auto* made = new EditState;
-      if (reinterpret_cast<CREATESTRUCTW*>(lparam)->style & ES_PASSWORD) made->password_char = u'*';
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(made));
+    case WM_NCCREATE:
+      if (reinterpret_cast<CREATESTRUCTW*>(lparam)->style & ES_PASSWORD) state.password_char = u'*';
       return DefWindowProcW(hwnd, message, wparam, lparam);
-    }
-    case WM_NCDESTROY:
-      delete state;
-      SetWindowLongPtrW(hwnd, 0, 0);
-      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT: {
       LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
-      state->selection_start = state->selection_end = 0;
+      state.selection_start = state.selection_end = 0;
       NotifyChange(hwnd);
       return result;
     }
     case WM_CHAR:
-      Type(hwnd, *state, static_cast<WCHAR>(wparam));
+      Type(hwnd, state, static_cast<WCHAR>(wparam));
       return 0;
     case WM_KEYDOWN: {
       std::size_t length = static_cast<std::size_t>(GetWindowTextLengthW(hwnd));
-      std::size_t& caret = state->selection_end;
+      std::size_t& caret = state.selection_end;
       if (wparam == VK_DELETE && !(StyleOf(hwnd) & ES_READONLY)) {
-        if (state->selection_start == caret && caret < length) ++caret;
-        ReplaceSelection(hwnd, *state, u"");
+        if (state.selection_start == caret && caret < length) ++caret;
+        ReplaceSelection(hwnd, state, u"");
       } else if (wparam == VK_LEFT || wparam == VK_RIGHT || wparam == VK_HOME || wparam == VK_END) {
         if (wparam == VK_LEFT && caret > 0) --caret;
         if (wparam == VK_RIGHT && caret < length) ++caret;
         if (wparam == VK_HOME) caret = 0;
         if (wparam == VK_END) caret = length;
-        state->selection_start = caret;
+        state.selection_start = caret;
       }
       return 0;
     }
     case EM_LIMITTEXT:
-      state->limit = wparam == 0 ? kLargestLimit : std::min<std::size_t>(wparam, kLargestLimit);
+      state.limit = wparam == 0 ? kLargestLimit : std::min<std::size_t>(wparam, kLargestLimit);
       return 0;
     case EM_GETLIMITTEXT:
-      return static_cast<LRESULT>(state->limit);
+      return static_cast<LRESULT>(state.limit);
     case EM_SETSEL: {
       std::size_t length = static_cast<std::size_t>(GetWindowTextLengthW(hwnd));
       auto clamp = [length](LPARAM value) {
@@ -143,29 +132,29 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
       auto start = static_cast<LPARAM>(static_cast<INT_PTR>(wparam));
       // A start of -1 removes the selection.
       if (start == -1) {
-        state->selection_start = state->selection_end;
+        state.selection_start = state.selection_end;
         return 0;
       }
-      state->selection_start = clamp(start);
-      state->selection_end = clamp(lparam);
+      state.selection_start = clamp(start);
+      state.selection_end = clamp(lparam);
       return 0;
     }
     case EM_GETSEL: {
-      auto start = static_cast<DWORD>(std::min(state->selection_start, state->selection_end));
-      auto end = static_cast<DWORD>(std::max(state->selection_start, state->selection_end));
+      auto start = static_cast<DWORD>(std::min(state.selection_start, state.selection_end));
+      auto end = static_cast<DWORD>(std::max(state.selection_start, state.selection_end));
       if (wparam) *reinterpret_cast<DWORD*>(wparam) = start;
       if (lparam) *reinterpret_cast<DWORD*>(lparam) = end;
       return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)),
                                            static_cast<WORD>(std::min<DWORD>(end, 0xFFFF))));
     }
     case EM_REPLACESEL:
-      ReplaceSelection(hwnd, *state, lparam ? std::u16string(reinterpret_cast<LPCWSTR>(lparam)) : std::u16string());
+      ReplaceSelection(hwnd, state, lparam ? std::u16string(reinterpret_cast<LPCWSTR>(lparam)) : std::u16string());
       return 0;
     case EM_SETPASSWORDCHAR:
-      state->password_char = static_cast<WCHAR>(wparam);
+      state.password_char = static_cast<WCHAR>(wparam);
       return 0;
     case EM_GETPASSWORDCHAR:
-      return state->password_char;
+      return state.password_char;
     case EM_SETREADONLY: {
       DWORD style = StyleOf(hwnd);
       SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wparam ? style | ES_READONLY : style & ~ES_READONLY));
@@ -183,6 +172,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
+}
+
+}  // namespace
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return RunControl<EditState>(hwnd, message, wparam, lparam, HandleMessage);
 }
 
 }  // namespace platform::user::internal

@@ -17,11 +17,13 @@ class ImageObjects {
 
   UINT_PTR Add(ImagePixels pixels);
   std::shared_ptr<const ImagePixels> Find(const void* handle) const;
+  // The pixels to draw on (bitmaps selected into a memory DC).
+  std::shared_ptr<ImagePixels> FindMutable(const void* handle) const;
   bool Erase(const void* handle);
 
  private:
   mutable std::mutex lock_;
-  std::unordered_map<UINT_PTR, std::shared_ptr<const ImagePixels>> objects_;
+  std::unordered_map<UINT_PTR, std::shared_ptr<ImagePixels>> objects_;
   UINT_PTR next_;
 };
 

@@ -139,46 +139,35 @@ void UserClick(HWND hwnd, int x, int y) {
   ChangeState(hwnd, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-}  // namespace
-
-LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  ListViewState* state = ControlState<ListViewState>(hwnd);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wparam, lparam);
+LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, ListViewState& state) {
   switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new ListViewState));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      delete state;
-      SetWindowLongPtrW(hwnd, 0, 0);
-      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case LVM_INSERTCOLUMNW: {
       if (!lparam) return -1;
       const auto& column = *reinterpret_cast<const LVCOLUMNW*>(lparam);
-      const std::size_t at = std::min<std::size_t>(wparam, state->columns.size());
+      const std::size_t at = std::min<std::size_t>(wparam, state.columns.size());
       Column made;
       if (column.mask & LVCF_TEXT) made.text = column.pszText ? column.pszText : u"";
       if (column.mask & LVCF_WIDTH) made.width = column.cx;
       if (column.mask & LVCF_FMT) made.format = column.fmt;
-      state->columns.insert(state->columns.begin() + static_cast<long>(at), made);
+      state.columns.insert(state.columns.begin() + static_cast<long>(at), made);
       return static_cast<LRESULT>(at);
     }
     case LVM_GETCOLUMNWIDTH:
-      return wparam < state->columns.size() ? state->columns[wparam].width : 0;
+      return wparam < state.columns.size() ? state.columns[wparam].width : 0;
     case LVM_SETCOLUMNWIDTH:
-      if (wparam >= state->columns.size()) return FALSE;
-      state->columns[wparam].width = static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<DWORD>(lparam))));
+      if (wparam >= state.columns.size()) return FALSE;
+      state.columns[wparam].width = static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<DWORD>(lparam))));
       return TRUE;
     case LVM_INSERTITEMW: {
       if (!lparam) return -1;
       const auto& item = *reinterpret_cast<const LVITEMW*>(lparam);
       if (item.iSubItem != 0) return -1;
-      const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(item.iItem, 0)), state->rows.size());
+      const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(item.iItem, 0)), state.rows.size());
       Row row;
       SetFields(row, item);
-      state->rows.insert(state->rows.begin() + static_cast<long>(at), row);
+      state.rows.insert(state.rows.begin() + static_cast<long>(at), row);
       if ((item.mask & LVIF_STATE) && (item.state & item.stateMask)) {
         ChangeState(hwnd, static_cast<long>(at), item.state, item.stateMask);
       }
@@ -187,16 +176,16 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     case LVM_SETITEMW: {
       if (!lparam) return FALSE;
       const auto& item = *reinterpret_cast<const LVITEMW*>(lparam);
-      if (!InRange(*state, item.iItem)) return FALSE;
-      SetFields(state->rows[static_cast<std::size_t>(item.iItem)], item);
+      if (!InRange(state, item.iItem)) return FALSE;
+      SetFields(state.rows[static_cast<std::size_t>(item.iItem)], item);
       if (item.mask & LVIF_STATE) ChangeState(hwnd, item.iItem, item.state, item.stateMask);
       return TRUE;
     }
     case LVM_GETITEMW: {
       if (!lparam) return FALSE;
       auto& item = *reinterpret_cast<LVITEMW*>(lparam);
-      if (!InRange(*state, item.iItem) || item.iSubItem < 0) return FALSE;
-      Row& row = state->rows[static_cast<std::size_t>(item.iItem)];
+      if (!InRange(state, item.iItem) || item.iSubItem < 0) return FALSE;
+      Row& row = state.rows[static_cast<std::size_t>(item.iItem)];
       if (item.mask & LVIF_TEXT) CopyOut(TextOf(row, item.iSubItem), item.pszText, item.cchTextMax);
       if (item.mask & LVIF_IMAGE) item.iImage = row.image;
       if (item.mask & LVIF_PARAM) item.lParam = row.param;
@@ -206,15 +195,15 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     case LVM_SETITEMTEXTW: {
       const auto* item = reinterpret_cast<const LVITEMW*>(lparam);
       const auto index = static_cast<long>(static_cast<INT_PTR>(wparam));
-      if (!item || !InRange(*state, index) || item->iSubItem < 0) return FALSE;
-      TextOf(state->rows[static_cast<std::size_t>(index)], item->iSubItem) = item->pszText ? item->pszText : u"";
+      if (!item || !InRange(state, index) || item->iSubItem < 0) return FALSE;
+      TextOf(state.rows[static_cast<std::size_t>(index)], item->iSubItem) = item->pszText ? item->pszText : u"";
       return TRUE;
     }
     case LVM_GETITEMTEXTW: {
       auto* item = reinterpret_cast<LVITEMW*>(lparam);
       const auto index = static_cast<long>(static_cast<INT_PTR>(wparam));
-      if (!item || !InRange(*state, index) || item->iSubItem < 0) return 0;
-      const std::u16string& text = TextOf(state->rows[static_cast<std::size_t>(index)], item->iSubItem);
+      if (!item || !InRange(state, index) || item->iSubItem < 0) return 0;
+      const std::u16string& text = TextOf(state.rows[static_cast<std::size_t>(index)], item->iSubItem);
       CopyOut(text, item->pszText, item->cchTextMax);
       return item->cchTextMax > 0 ? static_cast<LRESULT>(std::min<std::size_t>(text.size(),
                                                                              static_cast<std::size_t>(item->cchTextMax - 1)))
@@ -228,33 +217,33 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     }
     case LVM_GETITEMSTATE: {
       const auto index = static_cast<long>(static_cast<INT_PTR>(wparam));
-      return InRange(*state, index) ? static_cast<LRESULT>(state->rows[static_cast<std::size_t>(index)].state &
+      return InRange(state, index) ? static_cast<LRESULT>(state.rows[static_cast<std::size_t>(index)].state &
                                                           static_cast<UINT>(lparam))
                                     : 0;
     }
     case LVM_GETNEXTITEM:
-      return NextItem(*state, static_cast<long>(static_cast<INT_PTR>(wparam)), static_cast<UINT>(lparam));
+      return NextItem(state, static_cast<long>(static_cast<INT_PTR>(wparam)), static_cast<UINT>(lparam));
     case LVM_GETSELECTEDCOUNT:
-      return std::count_if(state->rows.begin(), state->rows.end(),
+      return std::count_if(state.rows.begin(), state.rows.end(),
                            [](const Row& row) { return (row.state & LVIS_SELECTED) != 0; });
     case LVM_GETITEMCOUNT:
-      return static_cast<LRESULT>(state->rows.size());
+      return static_cast<LRESULT>(state.rows.size());
     case LVM_DELETEITEM: {
       const auto index = static_cast<long>(static_cast<INT_PTR>(wparam));
-      if (!InRange(*state, index)) return FALSE;
+      if (!InRange(state, index)) return FALSE;
       NMLISTVIEW note{};
       note.iItem = static_cast<int>(index);
-      note.lParam = state->rows[static_cast<std::size_t>(index)].param;
+      note.lParam = state.rows[static_cast<std::size_t>(index)].param;
       Notify(hwnd, note, LVN_DELETEITEM);
-      state = ControlState<ListViewState>(hwnd);
-      if (!state || !InRange(*state, index)) return FALSE;
-      state->rows.erase(state->rows.begin() + index);
+      // The notification may have destroyed the control.
+      ListViewState* after = ControlState<ListViewState>(hwnd);
+      if (!after || !InRange(*after, index)) return FALSE;
+      after->rows.erase(after->rows.begin() + index);
       return TRUE;
     }
     case LVM_DELETEALLITEMS:
-      while (state && !state->rows.empty()) {
+      for (ListViewState* left = &state; left && !left->rows.empty(); left = ControlState<ListViewState>(hwnd)) {
         ListViewProc(hwnd, LVM_DELETEITEM, 0, 0);
-        state = ControlState<ListViewState>(hwnd);
       }
       return TRUE;
     case LVM_SORTITEMS: {
@@ -262,25 +251,25 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       if (!compare) return FALSE;
       // The rows are sorted as a copy, so a comparison that calls back
       // into the control finds it as it was.
-      std::vector<Row> rows = state->rows;
+      std::vector<Row> rows = state.rows;
       const LPARAM sort = static_cast<LPARAM>(wparam);
       std::stable_sort(rows.begin(), rows.end(),
                        [&](const Row& a, const Row& b) { return compare(a.param, b.param, sort) < 0; });
-      state = ControlState<ListViewState>(hwnd);
-      if (!state) return FALSE;
-      state->rows = std::move(rows);
+      ListViewState* after = ControlState<ListViewState>(hwnd);
+      if (!after) return FALSE;
+      after->rows = std::move(rows);
       return TRUE;
     }
     case LVM_SETIMAGELIST: {
       if (wparam >= 4) return 0;
-      HANDLE previous = state->image_lists[wparam];
-      state->image_lists[wparam] = reinterpret_cast<HANDLE>(lparam);
+      HANDLE previous = state.image_lists[wparam];
+      state.image_lists[wparam] = reinterpret_cast<HANDLE>(lparam);
       return reinterpret_cast<LRESULT>(previous);
     }
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      const DWORD previous = state->extended_style;
+      const DWORD previous = state.extended_style;
       const DWORD mask = wparam ? static_cast<DWORD>(wparam) : 0xFFFFFFFFu;
-      state->extended_style = (previous & ~mask) | (static_cast<DWORD>(lparam) & mask);
+      state.extended_style = (previous & ~mask) | (static_cast<DWORD>(lparam) & mask);
       return previous;
     }
     case WM_LBUTTONDOWN:
@@ -289,6 +278,12 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return RunControl<ListViewState>(hwnd, message, wparam, lparam, HandleMessage);
 }
 
 }  // namespace platform::user::internal

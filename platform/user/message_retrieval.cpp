@@ -98,6 +98,24 @@ Retrieval RetrieveMessage(const MessageFilter& filter, bool remove, bool wait, M
       return Retrieval::kMessage;
     }
 
+    // Paint requests, once no posted message waits; each stays until its
+    // window is validated.
+    for (auto pending = queue->paint_pending.begin(); pending != queue->paint_pending.end();) {
+      const Window* window = state.Find(*pending);
+      if (!window || !window->needs_paint) {
+        pending = queue->paint_pending.erase(pending);
+        continue;
+      }
+      if (PassesRange(filter, WM_PAINT) && PassesWindow(filter, *pending)) {
+        *message = MSG{};
+        message->hwnd = *pending;
+        message->message = WM_PAINT;
+        message->time = GetTickCount();
+        return Retrieval::kMessage;
+      }
+      ++pending;
+    }
+
     // Timers last, when nothing else waits.
     if (Timer* timer = DueTimer(*queue, filter, now)) {
       *message = TimerMessage(*timer);

@@ -32,46 +32,41 @@ LRESULT SetRange(ProgressState& state, int low, int high) {
   return previous;
 }
 
-}  // namespace
-
-LRESULT CALLBACK ProgressBarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  ProgressState* state = ControlState<ProgressState>(hwnd);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wparam, lparam);
+LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, ProgressState& state) {
   switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new ProgressState));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      delete state;
-      SetWindowLongPtrW(hwnd, 0, 0);
-      return 0;
     case PBM_SETRANGE:
-      return SetRange(*state, LOWORD(static_cast<DWORD>(lparam)), HIWORD(static_cast<DWORD>(lparam)));
+      return SetRange(state, LOWORD(static_cast<DWORD>(lparam)), HIWORD(static_cast<DWORD>(lparam)));
     case PBM_SETRANGE32:
-      return SetRange(*state, static_cast<int>(wparam), static_cast<int>(lparam));
+      return SetRange(state, static_cast<int>(wparam), static_cast<int>(lparam));
     case PBM_GETRANGE:
-      return wparam ? state->low : state->high;
+      return wparam ? state.low : state.high;
     case PBM_SETPOS:
-      return MoveTo(*state, static_cast<int>(wparam));
+      return MoveTo(state, static_cast<int>(wparam));
     case PBM_DELTAPOS:
-      return MoveTo(*state, static_cast<long long>(state->position) + static_cast<int>(wparam));
+      return MoveTo(state, static_cast<long long>(state.position) + static_cast<int>(wparam));
     case PBM_SETSTEP: {
-      const int previous = state->step;
-      state->step = static_cast<int>(wparam);
+      const int previous = state.step;
+      state.step = static_cast<int>(wparam);
       return previous;
     }
     case PBM_STEPIT: {
-      long long next = static_cast<long long>(state->position) + state->step;
-      if (next > state->high) next = state->low + (next - state->high);
-      const int previous = state->position;
-      MoveTo(*state, next);
+      long long next = static_cast<long long>(state.position) + state.step;
+      if (next > state.high) next = state.low + (next - state.high);
+      const int previous = state.position;
+      MoveTo(state, next);
       return previous;
     }
     case PBM_GETPOS:
-      return state->position;
+      return state.position;
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ProgressBarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return RunControl<ProgressState>(hwnd, message, wparam, lparam, HandleMessage);
 }
 
 }  // namespace platform::user::internal

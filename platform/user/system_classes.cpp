@@ -7,6 +7,7 @@
 #include "platform/user/control_messages.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/tooltips.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 
@@ -29,7 +30,7 @@ const SystemClass kSystemClasses[] = {
     {WC_STATICW, StaticProc, kControlExtraBytes},     {WC_EDITW, EditProc, kControlExtraBytes},
     {WC_LISTBOXW, ListBoxProc, kControlExtraBytes},   {PROGRESS_CLASSW, ProgressBarProc, kControlExtraBytes},
     {WC_COMBOBOXW, ComboBoxProc, kControlExtraBytes},  {WC_TABCONTROLW, TabControlProc, kControlExtraBytes},
-    {WC_LISTVIEWW, ListViewProc, kControlExtraBytes},
+    {WC_LISTVIEWW, ListViewProc, kControlExtraBytes},  {TOOLTIPS_CLASSW, TooltipProc, kControlExtraBytes},
 };
 
 }  // namespace

@@ -45,37 +45,26 @@ void Fill(Tab& tab, const TCITEMW& item) {
   if (item.mask & TCIF_PARAM) tab.param = item.lParam;
 }
 
-}  // namespace
-
-LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  TabState* state = ControlState<TabState>(hwnd);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wparam, lparam);
+LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, TabState& state) {
   switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new TabState));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      delete state;
-      SetWindowLongPtrW(hwnd, 0, 0);
-      return 0;
     case TCM_INSERTITEMW: {
       if (!lparam) return -1;
-      const std::size_t at = std::min<std::size_t>(wparam, state->tabs.size());
+      const std::size_t at = std::min<std::size_t>(wparam, state.tabs.size());
       Tab tab;
       Fill(tab, *reinterpret_cast<const TCITEMW*>(lparam));
-      state->tabs.insert(state->tabs.begin() + static_cast<long>(at), tab);
-      if (state->selection < 0) state->selection = 0;
-      else if (state->selection >= static_cast<long>(at)) ++state->selection;
+      state.tabs.insert(state.tabs.begin() + static_cast<long>(at), tab);
+      if (state.selection < 0) state.selection = 0;
+      else if (state.selection >= static_cast<long>(at)) ++state.selection;
       return static_cast<LRESULT>(at);
     }
     case TCM_SETITEMW:
-      if (wparam >= state->tabs.size() || !lparam) return FALSE;
-      Fill(state->tabs[wparam], *reinterpret_cast<const TCITEMW*>(lparam));
+      if (wparam >= state.tabs.size() || !lparam) return FALSE;
+      Fill(state.tabs[wparam], *reinterpret_cast<const TCITEMW*>(lparam));
       return TRUE;
     case TCM_GETITEMW: {
-      if (wparam >= state->tabs.size() || !lparam) return FALSE;
+      if (wparam >= state.tabs.size() || !lparam) return FALSE;
       auto* item = reinterpret_cast<TCITEMW*>(lparam);
-      const Tab& tab = state->tabs[wparam];
+      const Tab& tab = state.tabs[wparam];
       if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
         const std::size_t copied = std::min<std::size_t>(tab.text.size(), static_cast<std::size_t>(item->cchTextMax - 1));
         std::copy_n(tab.text.begin(), copied, item->pszText);
@@ -85,38 +74,45 @@ LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
       return TRUE;
     }
     case TCM_DELETEITEM:
-      if (wparam >= state->tabs.size()) return FALSE;
-      state->tabs.erase(state->tabs.begin() + static_cast<long>(wparam));
-      if (state->selection == static_cast<long>(wparam)) state->selection = -1;
-      else if (state->selection > static_cast<long>(wparam)) --state->selection;
+      if (wparam >= state.tabs.size()) return FALSE;
+      state.tabs.erase(state.tabs.begin() + static_cast<long>(wparam));
+      if (state.selection == static_cast<long>(wparam)) state.selection = -1;
+      else if (state.selection > static_cast<long>(wparam)) --state.selection;
       return TRUE;
     case TCM_DELETEALLITEMS:
-      state->tabs.clear();
-      state->selection = -1;
+      state.tabs.clear();
+      state.selection = -1;
       return TRUE;
     case TCM_GETITEMCOUNT:
-      return static_cast<LRESULT>(state->tabs.size());
+      return static_cast<LRESULT>(state.tabs.size());
     case TCM_GETCURSEL:
-      return state->selection;
+      return state.selection;
     case TCM_SETCURSEL: {
-      const long previous = state->selection;
-      if (wparam >= state->tabs.size()) return -1;
-      state->selection = static_cast<long>(wparam);
+      const long previous = state.selection;
+      if (wparam >= state.tabs.size()) return -1;
+      state.selection = static_cast<long>(wparam);
       return previous;
     }
     case WM_LBUTTONDOWN: {
-      const long clicked = TabAt(hwnd, *state, GET_X_LPARAM(lparam));
-      if (clicked < 0 || clicked == state->selection) return 0;
+      const long clicked = TabAt(hwnd, state, GET_X_LPARAM(lparam));
+      if (clicked < 0 || clicked == state.selection) return 0;
       if (Notify(hwnd, TCN_SELCHANGING)) return 0;
-      state = ControlState<TabState>(hwnd);
-      if (!state || clicked >= static_cast<long>(state->tabs.size())) return 0;
-      state->selection = clicked;
+      // The notification may have destroyed the control.
+      TabState* after = ControlState<TabState>(hwnd);
+      if (!after || clicked >= static_cast<long>(after->tabs.size())) return 0;
+      after->selection = clicked;
       Notify(hwnd, TCN_SELCHANGE);
       return 0;
     }
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
+}
+
+}  // namespace
+
+LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return RunControl<TabState>(hwnd, message, wparam, lparam, HandleMessage);
 }
 
 }  // namespace platform::user::internal

@@ -67,6 +67,10 @@ struct Window {
   POINT max_position{-1, -1};
   Life life = Life::kCreating;
   bool announced = false;  // the view was told it exists
+  // Marked for painting (InvalidateRect) until validated; the part to paint,
+  // in client coordinates.
+  bool needs_paint = false;
+  RECT update{};
 };
 
 // A message one thread sends another, or a call it has run there.
@@ -107,6 +111,8 @@ class MessageQueue {
   std::chrono::nanoseconds last_look{};
   HWND active = nullptr;
   HWND focus = nullptr;
+  // Windows of the thread marked for painting, in the order they were marked.
+  std::vector<HWND> paint_pending;
   std::condition_variable wake;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "device_context.h"
 #include "window_view_calls.h"
 
 namespace platform::user::internal {
@@ -56,6 +57,7 @@ std::vector<HWND> EraseWindowLocked(Window* window) {
     if (top->owner == handle) top->owner = nullptr;
   }
   if (window->announced) removed.push_back(handle);
+  ForgetWindowSurface(handle);
   state.Erase(handle);
   return removed;
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kDriverFiles[] = {
     "libplatform.so", "libplatform_user.so", "Brimlet.so", "Caddow.so", "Harlune.so", "Jaskel.so", "Fennor.so",
     "Pellamy.so",     "Trennic.so",          "Sorvald.so", "Gorlet.so", "Dorvisk",    "Lindrey",   "Vantor.ini",
-    "libplatform_inet.so", "libplatform_snmp.so",
+    "libplatform_inet.so", "libplatform_snmp.so", "compstui.so",
 };
 
 // Copies through a temporary name and a rename, so a library that a running

@@ -16,6 +16,9 @@ int AddPort(const Arguments& arguments);
 int AddQueue(const Arguments& arguments);
 int DeleteQueue(const Arguments& arguments);
 int List(const Arguments& arguments);
+// The driver's device sheet, and its document sheet on the queue's defaults.
+int Properties(const Arguments& arguments);
+int DocumentDefaults(const Arguments& arguments);
 
 
 }  // namespace faxadmin

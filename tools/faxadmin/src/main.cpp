@@ -5,6 +5,8 @@
 //   faxadmin add-queue NAME PORT          a fax queue on the driver (its printer events run)
 //   faxadmin delete-queue NAME            delete a queue (its printer events run)
 //   faxadmin list                         queues, ports and jobs
+//   faxadmin properties QUEUE             the driver's printer properties (device sheet)
+//   faxadmin document-defaults QUEUE      the queue's document defaults (document sheet)
 #include <cstdio>
 #include <string_view>
 
@@ -19,12 +21,13 @@ struct Command {
 constexpr Command kCommands[] = {
     {"install", faxadmin::InstallDriver},  {"add-port", faxadmin::AddPort}, {"add-queue", faxadmin::AddQueue},
     {"delete-queue", faxadmin::DeleteQueue}, {"list", faxadmin::List},
+    {"properties", faxadmin::Properties},    {"document-defaults", faxadmin::DocumentDefaults},
 };
 
 int Usage() {
   std::fputs(
       "usage: faxadmin install [FOLDER] | add-port NAME HOST [PORT] | add-queue NAME PORT |\n"
-      "       delete-queue NAME | list\n",
+      "       delete-queue NAME | list | properties QUEUE | document-defaults QUEUE\n",
       stderr);
   return 2;
 }

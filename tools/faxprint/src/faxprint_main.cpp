@@ -66,6 +66,7 @@ int Run(std::span<const char* const> args) {
   PrintRequest request;
   request.dpi = options->dpi;
   request.settings = options->settings;
+  request.properties = options->properties;
   request.max_pages = options->max_pages.value_or(kDefaultMaxJobPages);
   request.document_name = platform::FromPath(options->files.front().filename());
   for (const auto& file : options->files) {

@@ -43,6 +43,10 @@ std::optional<Options> ParseOptions(std::span<const char* const> args, std::stri
       options_ended = true;
       continue;
     }
+    if (argument == "--properties") {
+      options.properties = true;
+      continue;
+    }
     if (argument == "--help") {
       options.help = true;
       continue;

@@ -25,7 +25,7 @@
 namespace faxprint {
 
 inline constexpr std::string_view kUsage =
-    "usage: faxprint [--queue NAME] [--dpi N] [--max-pages N] [-o NAME=VALUE]... FILE...\n"
+    "usage: faxprint [--queue NAME] [--dpi N] [--max-pages N] [-o NAME=VALUE]... [--properties] FILE...\n"
     "       faxprint --help\n";
 
 struct Options {
@@ -34,6 +34,7 @@ struct Options {
   std::optional<short> dpi;
   std::optional<std::size_t> max_pages;
   std::vector<JobSetting> settings;
+  bool properties = false;  // --properties: the driver's document sheet before the job prints
   std::vector<std::filesystem::path> files;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
 #include "platform/gdi/journal.h"
+#include "job_properties.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
 #include "private_folder.h"
@@ -33,7 +34,7 @@ std::string Error(const std::string& what) { return what + " (error " + std::to_
 // The queue's default DEVMODE with the resolution and the settings asked
 // for; empty (the queue's default as it is) when none is asked for.
 std::optional<std::vector<BYTE>> JobDevMode(const PrintRequest& request, std::string& error) {
-  if (!request.dpi && request.settings.empty()) return std::vector<BYTE>();
+  if (!request.dpi && request.settings.empty() && !request.properties) return std::vector<BYTE>();
   driver_common::ScopedPrinter printer(request.queue.c_str(), 0);
   if (!printer.is_open()) {
     error = Error("no queue " + platform::Utf16ToUtf8(request.queue));
@@ -59,6 +60,7 @@ std::optional<std::vector<BYTE>> JobDevMode(const PrintRequest& request, std::st
     dm->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
   }
   if (!ApplyJobSettings(devmode, printer.get(), request.settings, error)) return std::nullopt;
+  if (request.properties && !EditJobSettingsInSheet(devmode, request.queue, error)) return std::nullopt;
   return devmode;
 }
 

@@ -30,6 +30,7 @@ struct PrintRequest {
   std::u16string document_name;
   std::optional<short> dpi;                    // dmPrintQuality and dmYResolution, when given
   std::vector<JobSetting> settings;            // -o: the document settings the job asks for
+  bool properties = false;                     // --properties: the document sheet on them first
   std::vector<std::unique_ptr<Document>> documents;  // printed one after another
   std::size_t max_pages = kDefaultMaxJobPages;        // the job ends, delivering nothing, past these
 };

@@ -50,11 +50,13 @@ BOOL WINAPI DestroyIcon(HICON hIcon);
 
 // GetObjectW for a bitmap: with pv null, the size of BITMAP; else fills a
 // BITMAP (bmType 0, bmPlanes 1, bmBitsPixel 32, bmBits NULL as for every
-// device-dependent bitmap) and returns its size. 0 with ERROR_INVALID_HANDLE
+// device-dependent bitmap; bmBitsPixel 1 for a monochrome one, drawing.h)
+// and returns its size. 0 with ERROR_INVALID_HANDLE
 // for a handle that is no bitmap of these, ERROR_INSUFFICIENT_BUFFER for a
 // buffer smaller than BITMAP.
 int WINAPI GetObjectW(HGDIOBJ h, int c, LPVOID pv);
-// DeleteObject frees a bitmap; FALSE with ERROR_INVALID_HANDLE for another handle.
+// DeleteObject frees a bitmap, a pen or a brush (drawing.h; stock objects
+// stay); FALSE with ERROR_INVALID_HANDLE for another handle.
 BOOL WINAPI DeleteObject(HGDIOBJ ho);
 
 }  // extern "C"
@@ -68,6 +70,8 @@ struct ImagePixels {
   int width = 0;
   int height = 0;
   std::vector<DWORD> argb;
+  // A monochrome bitmap (drawing.h): its pixels are black or white only.
+  bool monochrome = false;
 };
 
 std::optional<ImagePixels> DescribeBitmap(HBITMAP bitmap);
