@@ -4,9 +4,6 @@
 // Each scenario checks the result, the last error, the boxes shown, the
 // CGIs called and the user key afterwards.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -29,6 +26,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_focus.h"
+#include "refused_port.h"
 #include "temp_folder.h"
 
 namespace pellamy::testing {
@@ -87,18 +85,6 @@ constexpr char kEmptyFixture[] = R"([device]
 security_policy = 0
 )";
 
-// A port on 127.0.0.1 where nothing listens: bound by the system, then let go.
-WORD ClosedPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  close(s);
-  return ntohs(address.sin_port);
-}
 
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -332,7 +318,8 @@ TEST_F(LoginWorkflowTest, ScenarioTable) {
     platform::user::ScopedMessageBoxProvider boxes_in_force(boxes);
     for (int answer : s.answers) boxes.Answer(answer);
     s.script(user, devsim_->http_port());
-    const WORD port = s.reachable ? devsim_->http_port() : ClosedPort();
+    const platform::testing::RefusedLoopbackPort nobody;
+    const WORD port = s.reachable ? devsim_->http_port() : nobody.port();
     SetLastError(0);
     const BOOL result = Login(port, s.retry, s.save, nullptr, owner_);
     const DWORD error = GetLastError();
@@ -439,7 +426,8 @@ TEST_F(LoginWorkflowTest, CommunicationSettingsFollowTheOkRules) {
     EXPECT_EQ(std::u16string(text), u"12345");
     UserClick(GetDlgItem(d, IDCANCEL));
   });
-  EXPECT_FALSE(Login(ClosedPort(), TRUE, TRUE, nullptr, owner_));
+  const platform::testing::RefusedLoopbackPort nobody;
+  EXPECT_FALSE(Login(nobody.port(), TRUE, TRUE, nullptr, owner_));
   EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
   EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_TRUE(user_.unexpected().empty());
@@ -466,7 +454,8 @@ TEST_F(LoginWorkflowTest, APrinterWithoutSecureCommunicationIsNeverAskedToUseIt)
     secure_enabled = IsWindowEnabled(GetDlgItem(d, 2102)) != FALSE;
     UserClick(GetDlgItem(d, IDCANCEL));
   });
-  EXPECT_FALSE(open(&request, owner_, ClosedPort(), TRUE, TRUE, TRUE, nullptr));
+  const platform::testing::RefusedLoopbackPort nobody;
+  EXPECT_FALSE(open(&request, owner_, nobody.port(), TRUE, TRUE, TRUE, nullptr));
   EXPECT_FALSE(secure_enabled);
   EXPECT_TRUE(user_.unexpected().empty());
 }

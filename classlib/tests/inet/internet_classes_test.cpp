@@ -17,13 +17,13 @@
 #include "classlib/http_connection.h"
 #include "classlib/http_file.h"
 #include "classlib/internet_session.h"
+#include "refused_port.h"
 #include "support/loopback_peer.h"
 
 namespace {
 
 using platform::inet::testing::PeerScript;
 using platform::inet::testing::ScriptedServer;
-using platform::inet::testing::UnusedPort;
 
 constexpr DWORD_PTR kContext = 7;
 constexpr DWORD kLongMs = 60000;
@@ -135,7 +135,8 @@ TEST(InternetClassesTest, APostIsMadeSentAndReadThroughTheClasses) {
 TEST(InternetClassesTest, FailuresThrowTheLayersErrorWithTheContext) {
   CInternetSession session("Agent", kContext, INTERNET_OPEN_TYPE_DIRECT);
   ASSERT_TRUE(session.SetOption(INTERNET_OPTION_CONNECT_RETRIES, DWORD{0}));
-  const std::uint16_t port = UnusedPort();
+  const platform::testing::RefusedLoopbackPort nobody;
+  const std::uint16_t port = nobody.port();
   struct Case {
     const char* what;
     std::function<void()> call;

@@ -1,9 +1,5 @@
 // The address-book and group requests against devsim: what the device reads
 // from them, every kind of answer, and the failures that send nothing.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +8,7 @@
 #include "device_test_fixture.h"
 #include "dorvisk/device_tags.h"
 #include "dorvisk/xml_addr_tbl.h"
+#include "refused_port.h"
 
 namespace dorvisk::testing {
 namespace {
@@ -176,29 +173,12 @@ TEST_F(AddressBookDevice, AnAddressThatIsNoDottedIpv4SendsNothing) {
   EXPECT_EQ(Requests(), 0);
 }
 
-// A port of 127.0.0.1 that nothing listens on: one the system handed out
-// and that was closed again at once.
-WORD ClosedLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) ::close(fd);
-    return 0;
-  }
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST_F(AddressBookDevice, NoDeviceListeningIsACommunicationFailure) {
   CXmlAddrTbl command;
-  const WORD port = ClosedLoopbackPort();
-  ASSERT_NE(port, 0);
+  const platform::testing::RefusedLoopbackPort nobody;
+  ASSERT_NE(nobody.port(), 0);
   command.SetAddress(u"127.0.0.1");
-  command.SetPort(port);
+  command.SetPort(nobody.port());
   CAIList list;
   EXPECT_EQ(command.GetData(kUser, kPassword, 0, list), kAddressRequestFailed);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "refused_port.h"
 #include "support/loopback_peer.h"
 #include "support/test_client.h"
 
@@ -178,7 +179,8 @@ TEST(WinInetRequest, ANameThatDoesNotResolveAndAPortNobodyListensOn) {
   EXPECT_FALSE(HttpSendRequestA(unresolved, nullptr, 0, nullptr, 0));
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_NAME_NOT_RESOLVED);
 
-  HINTERNET refused = client.OpenRequest(UnusedPort(), "GET", "/");
+  const platform::testing::RefusedLoopbackPort nobody;
+  HINTERNET refused = client.OpenRequest(nobody.port(), "GET", "/");
   EXPECT_FALSE(HttpSendRequestA(refused, nullptr, 0, nullptr, 0));
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
 }

@@ -55,12 +55,6 @@ UniqueFd ListenOnLoopback(int backlog, std::uint16_t& port) {
   return fd;
 }
 
-std::uint16_t UnusedPort() {
-  std::uint16_t port = 0;
-  ListenOnLoopback(1, port);  // closed again at once: nothing listens there now
-  return port;
-}
-
 FullListener::FullListener() {
   listener_ = ListenOnLoopback(0, port_);
   // Connect until one attempt stays pending: the queue is then full and

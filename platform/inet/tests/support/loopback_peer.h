@@ -74,9 +74,6 @@ class FullListener {
   std::uint16_t port_ = 0;
 };
 
-// A port on 127.0.0.1 nothing listens on: connecting is refused.
-std::uint16_t UnusedPort();
-
 // Opens a listening TCP socket on 127.0.0.1 with an ephemeral port.
 UniqueFd ListenOnLoopback(int backlog, std::uint16_t& port);
 
