@@ -9,8 +9,14 @@
 //     greys once;
 //   - each destination row is eight greys against one threshold row a
 //     byte, and the byte goes through the ROP as the general path writes it.
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "raster/halftone_matrix.h"
 #include "raster/stretch_row_loop.h"
@@ -21,6 +27,17 @@ namespace harlune::raster {
 namespace {
 
 constexpr LONG FloorMod8(LONG x) { return ((x % 8) + 8) % 8; }
+
+// Each byte with its bits in the opposite order.
+constexpr auto kBitsReversed = [] {
+  std::array<BYTE, 256> reversed{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned r = 0;
+    for (unsigned i = 0; i < 8; ++i) r |= ((b >> i) & 1u) << (7 - i);
+    reversed[b] = static_cast<BYTE>(r);
+  }
+  return reversed;
+}();
 constexpr ULONG kSourceCopyRop3 = 0xCC;
 
 // The source column of every destination pixel one row plots, found by the
@@ -61,7 +78,9 @@ class FastRows {
   explicit FastRows(const StretchState& s)
       : columns_(ColumnSteps(s)),
         greys_(columns_.size()),
-        copies_(((s.rop >> 16) & 0xFF) == kSourceCopyRop3 && s.brush_level < 0) {
+        copies_(((s.rop >> 16) & 0xFF) == kSourceCopyRop3 && s.brush_level < 0),
+        columns_inside_row_(std::all_of(columns_.begin(), columns_.end(),
+                                        [&](LONG column) { return column >= 0 && column < s.source_stride; })) {
     // Every row starts at the same column, so each of the sixteen matrix
     // rows gives one threshold row for all the destination rows it serves.
     const std::size_t count = columns_.size();
@@ -85,13 +104,19 @@ class FastRows {
 
  private:
   // The current source row as greys, one a destination pixel. A row that
-  // lies wholly inside the source is read directly; any other byte by byte.
+  // lies wholly inside the source is read directly, and where every column
+  // lies inside it too without a check a pixel; any other byte by byte.
   void ReadGreys(const StretchState& s) {
     greys_row_ = s.source_row;
     const bool whole = s.source_row >= 0 && s.source_row + s.source_stride <= static_cast<std::int64_t>(s.source.size());
     const BYTE* row = whole ? s.source.data() + s.source_row : nullptr;
     const int bits = s.source_header->biBitCount;
-    for (std::size_t k = 0; k < columns_.size(); ++k) {
+    const std::size_t count = columns_.size();
+    if (row != nullptr && bits == 8 && columns_inside_row_) {
+      for (std::size_t k = 0; k < count; ++k) greys_[k] = grey_of_index_[row[columns_[k]]];
+      return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
       const LONG column = columns_[k];
       int grey;
       if (bits == 8) {
@@ -122,20 +147,35 @@ class FastRows {
     };
     while (k < count && FloorMod8(s.x) != 0) plot_one();
     // Whole bytes: x is at a byte's start, the pixel byte fresh.
-    while (count - k >= 8) {
-      unsigned black = 0;
-      for (std::size_t j = 0; j < 8; ++j) black |= unsigned{greys[k + j] < threshold[k + j]} << (7 - j);
+    auto put_byte = [&](unsigned black) {
       s.pixel_byte &= static_cast<BYTE>(~black);
-      k += 8;
       s.x += 8;
       // A copy of a byte wholly inside the clip keeps nothing of the old
       // byte: it is the pixel byte itself, which the flush would write.
       if (copies_ && s.x - 8 >= s.clip.left && s.x > 0) {
         s.destination->bmBits[s.destination_row + s.x / 8 - 1] = s.pixel_byte;
         s.pixel_byte = 0xFF;
-        continue;
+        return;
       }
       FlushDestByte(s);
+    };
+#if defined(__SSE2__)
+    // Sixteen pixels at a time: a grey is white where it is at least its
+    // threshold (the larger of the two is the grey itself); the mask has
+    // pixel j in bit j, the page byte has it in bit 7 - j.
+    for (; count - k >= 16; k += 16) {
+      const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(greys + k));
+      const __m128i limit = _mm_loadu_si128(reinterpret_cast<const __m128i*>(threshold + k));
+      const unsigned white = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(grey, limit), grey)));
+      const unsigned black = ~white & 0xFFFFu;
+      put_byte(kBitsReversed[black & 0xFF]);
+      put_byte(kBitsReversed[black >> 8]);
+    }
+#endif
+    for (; count - k >= 8; k += 8) {
+      unsigned black = 0;
+      for (std::size_t j = 0; j < 8; ++j) black |= unsigned{greys[k + j] < threshold[k + j]} << (7 - j);
+      put_byte(black);
     }
     while (k < count) plot_one();
   }
@@ -144,6 +184,7 @@ class FastRows {
   std::vector<BYTE> greys_;
   std::vector<BYTE> thresholds_;  // 16 rows of greys_.size() thresholds
   bool copies_;  // SRCCOPY without a brush: the result is the source
+  bool columns_inside_row_;  // every column's byte of an 8-bit row lies in the row
   std::int64_t greys_row_ = -1;
   BYTE grey_of_index_[256] = {};
 };

@@ -111,19 +111,22 @@ TEST(StretchFastRows, DrawBitForBitAsTheGeneralPathOverRandomStretches) {
   }
 }
 
-// A page-sized stretch as a real job makes it: a 24-bit page reduced by a
-// broken step onto a 1-bit page with the rows running downward, and the same
-// page 1:1; long rows take the whole-byte loop almost everywhere.
+// A page-sized stretch as a real job makes it: a 24-bit page or its 8-bit
+// grey form reduced by a broken step onto a 1-bit page with the rows running
+// downward, and the same page 1:1; long rows take the whole-byte loop almost
+// everywhere.
 TEST(StretchFastRows, DrawAWholePageAsTheGeneralPath) {
   std::mt19937 random(6);
   struct Case {
+    int bits;
     LONG cx_src, cy_src, cx_dst, cy_dst;
   };
-  constexpr Case kCases[] = {{1700, 220, 1632, 211}, {1632, 211, 1632, 211}, {800, 100, 1632, 211}};
+  constexpr Case kCases[] = {{24, 1700, 220, 1632, 211}, {24, 1632, 211, 1632, 211}, {24, 800, 100, 1632, 211},
+                             {8, 1700, 220, 1632, 211}, {8, 1632, 211, 1632, 211}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.cx_src) + "x" + std::to_string(c.cy_src) + " onto " + std::to_string(c.cx_dst) +
-                 "x" + std::to_string(c.cy_dst));
-    RandomSource source = MakeSource(random, 24, c.cx_src, c.cy_src);
+    SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.cx_src) + "x" + std::to_string(c.cy_src) +
+                 " onto " + std::to_string(c.cx_dst) + "x" + std::to_string(c.cy_dst));
+    RandomSource source = MakeSource(random, c.bits, c.cx_src, c.cy_src);
     source.header.biHeight = c.cy_src;
     source.bits.resize(static_cast<std::size_t>(source.header.biWidth) * static_cast<std::size_t>(c.cy_src));
     TestBitmap page(1664, 230), general(1664, 230);
