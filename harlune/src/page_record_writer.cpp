@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "raster/bits_reversed.h"
+
 namespace harlune {
+
+using raster::kBitsReversed;
 
 namespace {
 
@@ -159,23 +163,38 @@ bool AppendPageRows(OutputBuffer& out, const SheetView& sheet, const RowPlacemen
   const LONG x_begin = std::max<LONG>(-s, 0);
   const LONG x_end = std::min<LONG>(x_begin + (w - 2 * e - std::labs(s)), w);
 
+  // Output pixel q of a row holds source pixel q - o, or, turned, c - q;
+  // the source pixels kept are those in [x_begin, x_end) that land in the row.
+  const LONG o = s + e;
+  const LONG c = w - 1 - o;
+  const LONG keep_begin = turned ? std::max<LONG>(x_begin, c - w + 1) : std::max<LONG>(x_begin, -o);
+  const LONG keep_end = turned ? std::min<LONG>(x_end, c + 1) : std::min<LONG>(x_end, w - o);
+  if (keep_begin >= keep_end) return true;
+  const LONG q_begin = turned ? c - keep_end + 1 : keep_begin + o;
+  const LONG q_end = turned ? c - keep_begin + 1 : keep_end + o;
+
   for (LONG j = f; j < h - f; ++j) {
     const LONG src = turned ? h - 1 - j - f + d : j - f - d;
     if (src < 0 || src >= h) continue;
     const BYTE* src_row = sheet.bits.data() + static_cast<std::size_t>(src) * sheet.stride_bytes;
     BYTE* dst_row = rows.data() + static_cast<std::size_t>(j) * row_bytes;
-    for (LONG x = x_begin; x < x_end; ++x) {
-      // NB: only black pixels are written; a white byte on a byte boundary
-      // skips eight pixels at once.
-      if ((x & 7) == 0 && x + 8 <= x_end && src_row[x >> 3] == 0xFF) {
-        x += 7;
-        continue;
-      }
-      if ((src_row[x >> 3] & (0x80 >> (x & 7))) != 0) continue;
-      LONG dst = x + s + e;
-      if (turned) dst = w - 1 - dst;
-      if (dst < 0 || dst >= w) continue;
-      dst_row[dst >> 3] = static_cast<BYTE>(dst_row[dst >> 3] & ~(0x80 >> (dst & 7)));
+    // Eight source pixels from pixel p on, first in the top bit; bytes
+    // outside the row read white (the mask below drops those pixels).
+    auto eight_from = [&](LONG p) -> unsigned {
+      const LONG i = p >> 3;  // floor
+      const unsigned r = static_cast<unsigned>(p & 7);
+      const unsigned high = i >= 0 && i < sheet.stride_bytes ? src_row[i] : 0xFFu;
+      const unsigned low = i + 1 >= 0 && i + 1 < sheet.stride_bytes ? src_row[i + 1] : 0xFFu;
+      return (((high << 8) | low) >> (8 - r)) & 0xFFu;
+    };
+    // Each output byte is ANDed with its eight source pixels (only black
+    // ones change it), the pixels outside [q_begin, q_end) kept white.
+    for (LONG byte = q_begin >> 3; byte <= (q_end - 1) >> 3; ++byte) {
+      const LONG q = byte * 8;
+      unsigned pixels = turned ? kBitsReversed[eight_from(c - q - 7)] : eight_from(q - o);
+      if (q < q_begin) pixels |= 0xFFu << (8 - (q_begin - q));
+      if (q + 8 > q_end) pixels |= 0xFFu >> (q_end - q);
+      dst_row[byte] = static_cast<BYTE>(dst_row[byte] & pixels);
     }
   }
   return true;

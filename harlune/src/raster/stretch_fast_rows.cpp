@@ -10,7 +10,6 @@
 //   - each destination row is eight greys against one threshold row a
 //     byte, and the byte goes through the ROP as the general path writes it.
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "raster/bits_reversed.h"
 #include "raster/halftone_matrix.h"
 #include "raster/stretch_row_loop.h"
 #include "raster/stretch_state.h"
@@ -27,17 +27,6 @@ namespace harlune::raster {
 namespace {
 
 constexpr LONG FloorMod8(LONG x) { return ((x % 8) + 8) % 8; }
-
-// Each byte with its bits in the opposite order.
-constexpr auto kBitsReversed = [] {
-  std::array<BYTE, 256> reversed{};
-  for (unsigned b = 0; b < 256; ++b) {
-    unsigned r = 0;
-    for (unsigned i = 0; i < 8; ++i) r |= ((b >> i) & 1u) << (7 - i);
-    reversed[b] = static_cast<BYTE>(r);
-  }
-  return reversed;
-}();
 constexpr ULONG kSourceCopyRop3 = 0xCC;
 
 // The source column of every destination pixel one row plots, found by the
