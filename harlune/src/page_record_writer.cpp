@@ -3,6 +3,7 @@
 #include "page_record_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -173,6 +174,17 @@ bool AppendPageRows(OutputBuffer& out, const SheetView& sheet, const RowPlacemen
   const LONG q_begin = turned ? c - keep_end + 1 : keep_begin + o;
   const LONG q_end = turned ? c - keep_begin + 1 : keep_end + o;
 
+  // Output byte b takes source pixels from p = 8b - o on, or, turned, from
+  // p = c - 8b - 7 on read backwards: both start at a fixed bit r of source
+  // byte b + k, or m - b. The bytes in [inner_begin, inner_end) lie wholly
+  // among the kept pixels and read two source bytes inside the row.
+  const LONG first_byte = q_begin >> 3, last_byte = (q_end - 1) >> 3;
+  const LONG k = (-o) >> 3, m = (c - 7) >> 3;  // floors
+  const unsigned r = static_cast<unsigned>((turned ? c - 7 : -o) & 7);
+  const LONG stride = sheet.stride_bytes;
+  const LONG inner_begin = std::max<LONG>((q_begin + 7) >> 3, turned ? m + 2 - stride : -k);
+  const LONG inner_end = std::max<LONG>(inner_begin, std::min<LONG>(q_end >> 3, turned ? m + 1 : stride - 1 - k));
+
   for (LONG j = f; j < h - f; ++j) {
     const LONG src = turned ? h - 1 - j - f + d : j - f - d;
     if (src < 0 || src >= h) continue;
@@ -182,20 +194,44 @@ bool AppendPageRows(OutputBuffer& out, const SheetView& sheet, const RowPlacemen
     // outside the row read white (the mask below drops those pixels).
     auto eight_from = [&](LONG p) -> unsigned {
       const LONG i = p >> 3;  // floor
-      const unsigned r = static_cast<unsigned>(p & 7);
-      const unsigned high = i >= 0 && i < sheet.stride_bytes ? src_row[i] : 0xFFu;
-      const unsigned low = i + 1 >= 0 && i + 1 < sheet.stride_bytes ? src_row[i + 1] : 0xFFu;
-      return (((high << 8) | low) >> (8 - r)) & 0xFFu;
+      const unsigned shift = static_cast<unsigned>(p & 7);
+      const unsigned high = i >= 0 && i < stride ? src_row[i] : 0xFFu;
+      const unsigned low = i + 1 >= 0 && i + 1 < stride ? src_row[i + 1] : 0xFFu;
+      return (((high << 8) | low) >> (8 - shift)) & 0xFFu;
     };
     // Each output byte is ANDed with its eight source pixels (only black
     // ones change it), the pixels outside [q_begin, q_end) kept white.
-    for (LONG byte = q_begin >> 3; byte <= (q_end - 1) >> 3; ++byte) {
+    auto edge_byte = [&](LONG byte) {
       const LONG q = byte * 8;
       unsigned pixels = turned ? kBitsReversed[eight_from(c - q - 7)] : eight_from(q - o);
       if (q < q_begin) pixels |= 0xFFu << (8 - (q_begin - q));
       if (q + 8 > q_end) pixels |= 0xFFu >> (q_end - q);
       dst_row[byte] = static_cast<BYTE>(dst_row[byte] & pixels);
+    };
+    for (LONG byte = first_byte; byte < std::min(inner_begin, last_byte + 1); ++byte) edge_byte(byte);
+    if (turned) {
+      for (LONG byte = inner_begin; byte < inner_end; ++byte) {
+        const unsigned two = (unsigned{src_row[m - byte]} << 8) | src_row[m - byte + 1];
+        dst_row[byte] = static_cast<BYTE>(dst_row[byte] & kBitsReversed[(two >> (8 - r)) & 0xFFu]);
+      }
+    } else if (r == 0) {
+      // Whole source bytes: eight of them at a time as one word.
+      LONG byte = inner_begin;
+      for (; byte + 8 <= inner_end; byte += 8) {
+        std::uint64_t to, from;
+        std::memcpy(&to, dst_row + byte, sizeof to);
+        std::memcpy(&from, src_row + byte + k, sizeof from);
+        to &= from;
+        std::memcpy(dst_row + byte, &to, sizeof to);
+      }
+      for (; byte < inner_end; ++byte) dst_row[byte] = static_cast<BYTE>(dst_row[byte] & src_row[byte + k]);
+    } else {
+      for (LONG byte = inner_begin; byte < inner_end; ++byte) {
+        const unsigned two = (unsigned{src_row[byte + k]} << 8) | src_row[byte + k + 1];
+        dst_row[byte] = static_cast<BYTE>(dst_row[byte] & (two >> (8 - r)));
+      }
     }
+    for (LONG byte = std::max(inner_end, first_byte); byte <= last_byte; ++byte) edge_byte(byte);
   }
   return true;
 }
