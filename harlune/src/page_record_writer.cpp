@@ -3,6 +3,7 @@
 #include "page_record_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +12,16 @@
 
 namespace harlune {
 
+namespace {
+
 using raster::kBitsReversed;
 
-namespace {
+// A word read from memory in the order its bytes lie there, as a number
+// whose most significant byte is the first (and back: it is its own inverse).
+std::uint64_t BigEndian(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+  return word;
+}
 
 constexpr char16_t kDriverName[] = u"Norvane Fax";
 constexpr SHORT kBookletPagesCode = 9;   // MultPagePrint for booklet output
@@ -226,7 +234,19 @@ bool AppendPageRows(OutputBuffer& out, const SheetView& sheet, const RowPlacemen
       }
       for (; byte < inner_end; ++byte) dst_row[byte] = static_cast<BYTE>(dst_row[byte] & src_row[byte + k]);
     } else {
-      for (LONG byte = inner_begin; byte < inner_end; ++byte) {
+      // Eight output bytes at a time: the source's 64 bits from byte
+      // byte + k on, read most significant first, moved up by r, and the
+      // top r bits of the ninth byte below them.
+      LONG byte = inner_begin;
+      for (; byte + 8 <= inner_end; byte += 8) {
+        std::uint64_t from, to;
+        std::memcpy(&from, src_row + byte + k, sizeof from);
+        std::memcpy(&to, dst_row + byte, sizeof to);
+        const std::uint64_t bits = (BigEndian(from) << r) | (src_row[byte + k + 8] >> (8 - r));
+        to &= BigEndian(bits);
+        std::memcpy(dst_row + byte, &to, sizeof to);
+      }
+      for (; byte < inner_end; ++byte) {
         const unsigned two = (unsigned{src_row[byte + k]} << 8) | src_row[byte + k + 1];
         dst_row[byte] = static_cast<BYTE>(dst_row[byte] & (two >> (8 - r)));
       }
