@@ -82,6 +82,7 @@ class FastRows {
       for (ULONG index = 0; index < 256; ++index) {
         const ULONG entry = PaletteEntryOf(s, index);
         grey_of_index_[index] = static_cast<BYTE>(GreyOfColour(RedOf(entry), GreenOf(entry), BlueOf(entry)));
+        index_is_grey_ = index_is_grey_ && grey_of_index_[index] == index;
       }
     }
   }
@@ -102,7 +103,12 @@ class FastRows {
     const int bits = s.source_header->biBitCount;
     const std::size_t count = columns_.size();
     if (row != nullptr && bits == 8 && columns_inside_row_) {
-      for (std::size_t k = 0; k < count; ++k) greys_[k] = grey_of_index_[row[columns_[k]]];
+      // A grey ramp's palette (an application's grey page) makes each index its own grey.
+      if (index_is_grey_) {
+        for (std::size_t k = 0; k < count; ++k) greys_[k] = row[columns_[k]];
+      } else {
+        for (std::size_t k = 0; k < count; ++k) greys_[k] = grey_of_index_[row[columns_[k]]];
+      }
       return;
     }
     for (std::size_t k = 0; k < count; ++k) {
@@ -176,6 +182,7 @@ class FastRows {
   bool columns_inside_row_;  // every column's byte of an 8-bit row lies in the row
   std::int64_t greys_row_ = -1;
   BYTE grey_of_index_[256] = {};
+  bool index_is_grey_ = true;  // grey_of_index_[i] is i for every i
 };
 
 }  // namespace
