@@ -10,7 +10,9 @@
 //   - each destination row is eight greys against one threshold row a
 //     byte, and the byte goes through the ROP as the general path writes it.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -62,6 +64,21 @@ int GreyOfBgr(const StretchState& s, const BYTE* row, LONG column) {
   return GreyOfColour(SourceByteAt(s, at + 2), SourceByteAt(s, at + 1), SourceByteAt(s, at));
 }
 
+// True when the `count` bytes from `p` are all `value`, compared a word at a time.
+bool AllBytesAre(const BYTE* p, std::size_t count, BYTE value) {
+  const std::uint64_t pattern = 0x0101010101010101ull * value;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, sizeof word);
+    if (word != pattern) return false;
+  }
+  for (; i < count; ++i) {
+    if (p[i] != value) return false;
+  }
+  return true;
+}
+
 class FastRows {
  public:
   explicit FastRows(const StretchState& s)
@@ -77,6 +94,11 @@ class FastRows {
     thresholds_.resize(16 * count);
     for (std::size_t row = 0; row < 16; ++row) {
       for (std::size_t k = 0; k < count; ++k) thresholds_[row * count + k] = GetThresholdTable()[row][(first + k) % 16];
+    }
+    if (!columns_.empty()) {
+      const auto [lowest, highest] = std::minmax_element(columns_.begin(), columns_.end());
+      lowest_column_ = *lowest;
+      highest_column_ = *highest;
     }
     if (s.source_header->biBitCount == 8) {
       for (ULONG index = 0; index < 256; ++index) {
@@ -102,7 +124,17 @@ class FastRows {
     const BYTE* row = whole ? s.source.data() + s.source_row : nullptr;
     const int bits = s.source_header->biBitCount;
     const std::size_t count = columns_.size();
-    if (row != nullptr && bits == 8 && columns_inside_row_) {
+    if (row != nullptr && bits == 8 && columns_inside_row_ && count > 0) {
+      // A row whose read bytes are all one index (most often a white row
+      // of a page's band) is one grey throughout, which greys_ may hold already.
+      const BYTE* read = row + lowest_column_;
+      if (AllBytesAre(read, static_cast<std::size_t>(highest_column_ - lowest_column_) + 1, read[0])) {
+        const int grey = grey_of_index_[read[0]];
+        if (greys_all_ != grey) std::fill(greys_.begin(), greys_.end(), static_cast<BYTE>(grey));
+        greys_all_ = grey;
+        return;
+      }
+      greys_all_ = -1;
       // A grey ramp's palette (an application's grey page) makes each index its own grey.
       if (index_is_grey_) {
         for (std::size_t k = 0; k < count; ++k) greys_[k] = row[columns_[k]];
@@ -111,6 +143,7 @@ class FastRows {
       }
       return;
     }
+    greys_all_ = -1;
     for (std::size_t k = 0; k < count; ++k) {
       const LONG column = columns_[k];
       int grey;
@@ -183,6 +216,8 @@ class FastRows {
   std::int64_t greys_row_ = -1;
   BYTE grey_of_index_[256] = {};
   bool index_is_grey_ = true;  // grey_of_index_[i] is i for every i
+  LONG lowest_column_ = 0, highest_column_ = 0;  // of columns_
+  int greys_all_ = -1;  // the grey every entry of greys_ holds, or -1
 };
 
 }  // namespace
