@@ -135,11 +135,16 @@ class FastRows {
         return;
       }
       greys_all_ = -1;
-      // A grey ramp's palette (an application's grey page) makes each index its own grey.
+      // A grey ramp's palette (an application's grey page) makes each index
+      // its own grey. NB: the loops work on local pointers: a byte stored
+      // through a member's would make the compiler load every member again.
+      const LONG* columns = columns_.data();
+      BYTE* greys = greys_.data();
       if (index_is_grey_) {
-        for (std::size_t k = 0; k < count; ++k) greys_[k] = row[columns_[k]];
+        for (std::size_t k = 0; k < count; ++k) greys[k] = row[columns[k]];
       } else {
-        for (std::size_t k = 0; k < count; ++k) greys_[k] = grey_of_index_[row[columns_[k]]];
+        const BYTE* grey_of_index = grey_of_index_;
+        for (std::size_t k = 0; k < count; ++k) greys[k] = grey_of_index[row[columns[k]]];
       }
       return;
     }
@@ -191,11 +196,28 @@ class FastRows {
     // Sixteen pixels at a time: a grey is white where it is at least its
     // threshold (the larger of the two is the grey itself); the mask has
     // pixel j in bit j, the page byte has it in bit 7 - j.
-    for (; count - k >= 16; k += 16) {
-      const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(greys + k));
-      const __m128i limit = _mm_loadu_si128(reinterpret_cast<const __m128i*>(threshold + k));
+    auto black_of_sixteen = [&](std::size_t at) {
+      const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(greys + at));
+      const __m128i limit = _mm_loadu_si128(reinterpret_cast<const __m128i*>(threshold + at));
       const unsigned white = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(grey, limit), grey)));
-      const unsigned black = ~white & 0xFFFFu;
+      return ~white & 0xFFFFu;
+    };
+    // Once a copy's bytes lie inside the clip and the page, each is the
+    // inverse of its black mask, stored as put_byte would store it; the
+    // loop keeps x and the row in locals (a byte stored through the state
+    // would make the compiler load the state again).
+    if (copies_ && s.pixel_byte == 0xFF && s.x >= std::max<LONG>(s.clip.left, 0)) {
+      BYTE* const row_bits = s.destination->bmBits + s.destination_row;
+      LONG x = s.x;
+      for (; count - k >= 16; k += 16, x += 16) {
+        const unsigned black = black_of_sixteen(k);
+        row_bits[x / 8] = static_cast<BYTE>(~kBitsReversed[black & 0xFF]);
+        row_bits[x / 8 + 1] = static_cast<BYTE>(~kBitsReversed[black >> 8]);
+      }
+      s.x = x;
+    }
+    for (; count - k >= 16; k += 16) {
+      const unsigned black = black_of_sixteen(k);
       put_byte(kBitsReversed[black & 0xFF]);
       put_byte(kBitsReversed[black >> 8]);
     }
