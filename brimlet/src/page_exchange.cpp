@@ -127,9 +127,10 @@ class PageEncoding {
 bool EncodeRows(IniJob& job, PageEncoding& encoding, std::vector<BYTE>& rows) {
   const PageInfo& info = job.page.Info;
   if (info.BmpRotate == 0) {
-    std::copy(rows.begin(), rows.end(), job.bitmap.begin());
+    // The rows go to the encoder as they are: a copy in the block buffer
+    // would hold the same bytes.
     job.block_size = std::min(job.block_size, job.page_size);
-    return encoding.Encode(job.bitmap.data(), static_cast<DWORD>(rows.size() / job.row_bytes));
+    return encoding.Encode(rows.data(), static_cast<DWORD>(rows.size() / job.row_bytes));
   }
 
   // The unturned rows go to a file, from which the rotation reads them.
@@ -272,7 +273,8 @@ DWORD ExchangePage(IniJob& job, const BYTE* record, DWORD length) {
   job.row_bytes = EncoderRowBytes(header.Width);
   job.block_size = std::max<DWORD>(EncoderBlockBytes(job.row_bytes, header.Coding), job.page_size);
   try {
-    job.bitmap.assign(std::max<std::size_t>(rows.size(), job.block_size), 0);
+    // Only a turn reads its rows back through the block buffer.
+    if (job.page.Info.BmpRotate != 0) job.bitmap.assign(std::max<std::size_t>(rows.size(), job.block_size), 0);
   } catch (const std::bad_alloc&) {
     BkLog(u"//XChgImage End(FALSE)(0x%08x) Not kMemAlloc(pBlockSize=%d)\n", GetLastError(),
           static_cast<LONG>(job.block_size));

@@ -51,8 +51,9 @@ struct ImageExchangeRoot {
 
 // Encodes `rows` (the page of job.page, Width and Height already exchanged
 // when it turns) into `output`: TIFF or raw MMR, turned a quarter turn when
-// BmpRotate asks for it. Needs job.bitmap, row_bytes and block_size set, and
-// for a turn job.temp_file open and empty. False when any step failed.
+// BmpRotate asks for it. Needs row_bytes and block_size set, and for a turn
+// job.bitmap (block_size bytes at least) and job.temp_file open and empty.
+// False when any step failed.
 bool EncodeJobPage(IniJob& job, HANDLE output, std::vector<BYTE>& rows, bool tiff);
 // Bytes of rows the encoder takes in one call for that row length and coding.
 DWORD EncoderBlockBytes(DWORD row_bytes, SHORT coding);

@@ -3,12 +3,25 @@
 #include "page_record_writer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "raster/bits_reversed.h"
 
 namespace harlune {
 
 namespace {
+
+using raster::kBitsReversed;
+
+// A word read from memory in the order its bytes lie there, as a number
+// whose most significant byte is the first (and back: it is its own inverse).
+std::uint64_t BigEndian(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+  return word;
+}
 
 constexpr char16_t kDriverName[] = u"Norvane Fax";
 constexpr SHORT kBookletPagesCode = 9;   // MultPagePrint for booklet output
@@ -159,24 +172,86 @@ bool AppendPageRows(OutputBuffer& out, const SheetView& sheet, const RowPlacemen
   const LONG x_begin = std::max<LONG>(-s, 0);
   const LONG x_end = std::min<LONG>(x_begin + (w - 2 * e - std::labs(s)), w);
 
+  // Output pixel q of a row holds source pixel q - o, or, turned, c - q;
+  // the source pixels kept are those in [x_begin, x_end) that land in the row.
+  const LONG o = s + e;
+  const LONG c = w - 1 - o;
+  const LONG keep_begin = turned ? std::max<LONG>(x_begin, c - w + 1) : std::max<LONG>(x_begin, -o);
+  const LONG keep_end = turned ? std::min<LONG>(x_end, c + 1) : std::min<LONG>(x_end, w - o);
+  if (keep_begin >= keep_end) return true;
+  const LONG q_begin = turned ? c - keep_end + 1 : keep_begin + o;
+  const LONG q_end = turned ? c - keep_begin + 1 : keep_end + o;
+
+  // Output byte b takes source pixels from p = 8b - o on, or, turned, from
+  // p = c - 8b - 7 on read backwards: both start at a fixed bit r of source
+  // byte b + k, or m - b. The bytes in [inner_begin, inner_end) lie wholly
+  // among the kept pixels and read two source bytes inside the row.
+  const LONG first_byte = q_begin >> 3, last_byte = (q_end - 1) >> 3;
+  const LONG k = (-o) >> 3, m = (c - 7) >> 3;  // floors
+  const unsigned r = static_cast<unsigned>((turned ? c - 7 : -o) & 7);
+  const LONG stride = sheet.stride_bytes;
+  const LONG inner_begin = std::max<LONG>((q_begin + 7) >> 3, turned ? m + 2 - stride : -k);
+  const LONG inner_end = std::max<LONG>(inner_begin, std::min<LONG>(q_end >> 3, turned ? m + 1 : stride - 1 - k));
+
   for (LONG j = f; j < h - f; ++j) {
     const LONG src = turned ? h - 1 - j - f + d : j - f - d;
     if (src < 0 || src >= h) continue;
     const BYTE* src_row = sheet.bits.data() + static_cast<std::size_t>(src) * sheet.stride_bytes;
     BYTE* dst_row = rows.data() + static_cast<std::size_t>(j) * row_bytes;
-    for (LONG x = x_begin; x < x_end; ++x) {
-      // NB: only black pixels are written; a white byte on a byte boundary
-      // skips eight pixels at once.
-      if ((x & 7) == 0 && x + 8 <= x_end && src_row[x >> 3] == 0xFF) {
-        x += 7;
-        continue;
+    // Eight source pixels from pixel p on, first in the top bit; bytes
+    // outside the row read white (the mask below drops those pixels).
+    auto eight_from = [&](LONG p) -> unsigned {
+      const LONG i = p >> 3;  // floor
+      const unsigned shift = static_cast<unsigned>(p & 7);
+      const unsigned high = i >= 0 && i < stride ? src_row[i] : 0xFFu;
+      const unsigned low = i + 1 >= 0 && i + 1 < stride ? src_row[i + 1] : 0xFFu;
+      return (((high << 8) | low) >> (8 - shift)) & 0xFFu;
+    };
+    // Each output byte is ANDed with its eight source pixels (only black
+    // ones change it), the pixels outside [q_begin, q_end) kept white.
+    auto edge_byte = [&](LONG byte) {
+      const LONG q = byte * 8;
+      unsigned pixels = turned ? kBitsReversed[eight_from(c - q - 7)] : eight_from(q - o);
+      if (q < q_begin) pixels |= 0xFFu << (8 - (q_begin - q));
+      if (q + 8 > q_end) pixels |= 0xFFu >> (q_end - q);
+      dst_row[byte] = static_cast<BYTE>(dst_row[byte] & pixels);
+    };
+    for (LONG byte = first_byte; byte < std::min(inner_begin, last_byte + 1); ++byte) edge_byte(byte);
+    if (turned) {
+      for (LONG byte = inner_begin; byte < inner_end; ++byte) {
+        const unsigned two = (unsigned{src_row[m - byte]} << 8) | src_row[m - byte + 1];
+        dst_row[byte] = static_cast<BYTE>(dst_row[byte] & kBitsReversed[(two >> (8 - r)) & 0xFFu]);
       }
-      if ((src_row[x >> 3] & (0x80 >> (x & 7))) != 0) continue;
-      LONG dst = x + s + e;
-      if (turned) dst = w - 1 - dst;
-      if (dst < 0 || dst >= w) continue;
-      dst_row[dst >> 3] = static_cast<BYTE>(dst_row[dst >> 3] & ~(0x80 >> (dst & 7)));
+    } else if (r == 0) {
+      // Whole source bytes: eight of them at a time as one word.
+      LONG byte = inner_begin;
+      for (; byte + 8 <= inner_end; byte += 8) {
+        std::uint64_t to, from;
+        std::memcpy(&to, dst_row + byte, sizeof to);
+        std::memcpy(&from, src_row + byte + k, sizeof from);
+        to &= from;
+        std::memcpy(dst_row + byte, &to, sizeof to);
+      }
+      for (; byte < inner_end; ++byte) dst_row[byte] = static_cast<BYTE>(dst_row[byte] & src_row[byte + k]);
+    } else {
+      // Eight output bytes at a time: the source's 64 bits from byte
+      // byte + k on, read most significant first, moved up by r, and the
+      // top r bits of the ninth byte below them.
+      LONG byte = inner_begin;
+      for (; byte + 8 <= inner_end; byte += 8) {
+        std::uint64_t from, to;
+        std::memcpy(&from, src_row + byte + k, sizeof from);
+        std::memcpy(&to, dst_row + byte, sizeof to);
+        const std::uint64_t bits = (BigEndian(from) << r) | (src_row[byte + k + 8] >> (8 - r));
+        to &= BigEndian(bits);
+        std::memcpy(dst_row + byte, &to, sizeof to);
+      }
+      for (; byte < inner_end; ++byte) {
+        const unsigned two = (unsigned{src_row[byte + k]} << 8) | src_row[byte + k + 1];
+        dst_row[byte] = static_cast<BYTE>(dst_row[byte] & (two >> (8 - r)));
+      }
     }
+    for (LONG byte = std::max(inner_end, first_byte); byte <= last_byte; ++byte) edge_byte(byte);
   }
   return true;
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace harlune {
@@ -244,6 +247,49 @@ TEST(PageRecordWriter, RasterOffsetRowsStayWhite) {
     SCOPED_TRACE(y);
     const bool white = y < 2 || y >= kH - 2;
     for (LONG i = 0; i < 8; ++i) EXPECT_EQ(rows[y * 8 + i], white ? 0xFF : 0x00);
+  }
+}
+
+// Random sheets (any bytes, row padding included) placed by random turns,
+// shifts and offsets, against the placement rule taken pixel by pixel: the
+// source pixels [x0, x0 + w - 2e - |s|), x0 = max(-s, 0), of each row go to
+// x + s + e (mirrored, w - 1 - that, when turned) where that lies on the row.
+TEST(PageRecordWriter, RowsMovePixelForPixelWhereverTheyLand) {
+  std::mt19937 random(14);
+  auto uniform = [&](LONG low, LONG high) { return std::uniform_int_distribution<LONG>(low, high)(random); };
+  for (int round = 0; round < 3000; ++round) {
+    const LONG w = uniform(1, 90), h = uniform(1, 6);
+    const LONG stride = (w + 7) / 8 + uniform(0, 2);
+    std::vector<BYTE> sheet(static_cast<std::size_t>(stride * h));
+    for (BYTE& b : sheet) b = static_cast<BYTE>(uniform(0, 3) == 0 ? 0xFF : random() & 0xFF);
+    const RowPlacement placement{uniform(0, 1) == 1, uniform(-20, 20), uniform(-2, 2), uniform(0, 2), uniform(0, 12)};
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(w) + " x " + std::to_string(h) +
+                 (placement.turned ? " turned" : "") + " shift " + std::to_string(placement.shift_x_px) + "," +
+                 std::to_string(placement.shift_y_px) + " offsets " + std::to_string(placement.raster_offset_rows) +
+                 "," + std::to_string(placement.raster_offset_px));
+    OutputBuffer out;
+    ASSERT_TRUE(AppendPageRows(out, {w, h, stride, sheet}, placement));
+
+    const LONG row_bytes = (w + 31) / 32 * 4;
+    std::vector<BYTE> expected(static_cast<std::size_t>(row_bytes * h), 0xFF);
+    const LONG s = placement.shift_x_px, e = std::max<LONG>(placement.raster_offset_px, 0);
+    const LONG f = std::max<LONG>(placement.raster_offset_rows, 0);
+    const LONG d = placement.turned ? -placement.shift_y_px : placement.shift_y_px;
+    const LONG x0 = std::max<LONG>(-s, 0);
+    const LONG x1 = std::min<LONG>(x0 + (w - 2 * e - std::labs(s)), w);
+    for (LONG j = f; j < h - f; ++j) {
+      const LONG src = placement.turned ? h - 1 - j - f + d : j - f - d;
+      if (src < 0 || src >= h) continue;
+      for (LONG x = x0; x < x1; ++x) {
+        if (sheet[static_cast<std::size_t>(src * stride + x / 8)] & (0x80 >> (x % 8))) continue;
+        LONG to = x + s + e;
+        if (placement.turned) to = w - 1 - to;
+        if (to < 0 || to >= w) continue;
+        expected[static_cast<std::size_t>(j * row_bytes + to / 8)] &= static_cast<BYTE>(~(0x80 >> (to % 8)));
+      }
+    }
+    const std::span<const BYTE> rows = out.bytes();
+    ASSERT_EQ(std::vector<BYTE>(rows.begin(), rows.end()), expected);
   }
 }
 

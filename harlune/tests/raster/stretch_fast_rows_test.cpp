@@ -5,6 +5,7 @@
 // page bytes and answer the same count of source rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,21 +112,42 @@ TEST(StretchFastRows, DrawBitForBitAsTheGeneralPathOverRandomStretches) {
   }
 }
 
-// A page-sized stretch as a real job makes it: a 24-bit page reduced by a
-// broken step onto a 1-bit page with the rows running downward, and the same
-// page 1:1; long rows take the whole-byte loop almost everywhere.
+// A page-sized stretch as a real job makes it: a 24-bit page or its 8-bit
+// grey form reduced by a broken step onto a 1-bit page with the rows running
+// downward, and the same page 1:1; long rows take the whole-byte loop almost
+// everywhere. A page's band is mostly rows of one value (white, or a grey
+// fill) between rows of ink: some 8-bit pages have runs of such rows.
 TEST(StretchFastRows, DrawAWholePageAsTheGeneralPath) {
   std::mt19937 random(6);
   struct Case {
+    int bits;
     LONG cx_src, cy_src, cx_dst, cy_dst;
+    bool runs_of_one_value = false;
   };
-  constexpr Case kCases[] = {{1700, 220, 1632, 211}, {1632, 211, 1632, 211}, {800, 100, 1632, 211}};
+  constexpr Case kCases[] = {{24, 1700, 220, 1632, 211},      {24, 1632, 211, 1632, 211},
+                             {24, 800, 100, 1632, 211},       {8, 1700, 220, 1632, 211},
+                             {8, 1632, 211, 1632, 211},       {8, 1700, 220, 1632, 211, true},
+                             {8, 800, 100, 1632, 211, true}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.cx_src) + "x" + std::to_string(c.cy_src) + " onto " + std::to_string(c.cx_dst) +
-                 "x" + std::to_string(c.cy_dst));
-    RandomSource source = MakeSource(random, 24, c.cx_src, c.cy_src);
+    SCOPED_TRACE(std::to_string(c.bits) + " bits, " + (c.runs_of_one_value ? "runs of one value, " : "") + std::to_string(c.cx_src) + "x" + std::to_string(c.cy_src) +
+                 " onto " + std::to_string(c.cx_dst) + "x" + std::to_string(c.cy_dst));
+    RandomSource source = MakeSource(random, c.bits, c.cx_src, c.cy_src);
     source.header.biHeight = c.cy_src;
     source.bits.resize(static_cast<std::size_t>(source.header.biWidth) * static_cast<std::size_t>(c.cy_src));
+    if (c.runs_of_one_value) {
+      // Runs of 1 to 9 rows: white, one other index, or left random.
+      const auto row_bytes = static_cast<std::size_t>(source.header.biWidth);
+      for (LONG y = 0; y < c.cy_src;) {
+        const LONG run = std::min<LONG>(UniformInt(random, 1, 9), c.cy_src - y);
+        const int kind = UniformInt(random, 0, 2);
+        const BYTE value = kind == 0 ? 0xFF : static_cast<BYTE>(UniformInt(random, 0, 255));
+        if (kind != 2) {
+          std::fill_n(source.bits.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row_bytes),
+                      static_cast<std::size_t>(run) * row_bytes, value);
+        }
+        y += run;
+      }
+    }
     TestBitmap page(1664, 230), general(1664, 230);
     page.Fill(0xFF);
     general.Fill(0xFF);

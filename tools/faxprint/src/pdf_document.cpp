@@ -1,10 +1,8 @@
-// PDF pages through poppler into 24-bit bitmaps, one page in memory at a time.
+// PDF pages through poppler into bands of bitmaps, a few stretches of rows in memory at a time.
 #include "pdf_document.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
-#include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "image_pages.h"
 #include "page_fit.h"
 #include "pdf_page_bands.h"
+#include "pdf_stretch_queue.h"
 
 namespace faxprint {
 namespace {
@@ -39,7 +38,10 @@ std::optional<std::uint32_t> RasterSide(double points, std::uint32_t dpi) {
 
 // What poppler renders at once: a stretch of rows of about this many bytes
 // (at least one recorded band), so that a page is never whole in memory.
-constexpr std::size_t kRenderedBandBytes = std::size_t{4} << 20;
+constexpr std::size_t kRenderedBandBytes = std::size_t{1} << 20;
+// How many stretches each rasterizing thread may have rendered ahead of the
+// one being recorded.
+constexpr std::size_t kStretchesAheadPerThread = 2;
 
 // The rows of one rendering, a whole number of recorded bands.
 std::uint32_t RenderedRows(std::uint32_t width_px) {
@@ -64,12 +66,11 @@ class PdfDocument final : public Document {
   }
 
   bool ForEachPage(const DeviceFrame& device, const PageSink& sink, std::string& error) const override {
-    poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    renderer.set_image_format(poppler::image::format_bgr24);
-    renderer.set_paper_color(0xFFFFFFFF);
-    std::vector<BYTE> spare;
+    // Every page's placement and stretches first, so that the workers can
+    // render ahead of the page being recorded.
+    std::vector<PdfPagePlacement> placements;
+    std::vector<PdfStretch> stretches;
+    std::vector<std::size_t> page_stretches;
     for (int index = 0; index < document_->pages(); ++index) {
       const std::string page_name = "page " + std::to_string(index + 1);
       std::unique_ptr<poppler::page> page(document_->create_page(index));
@@ -79,30 +80,37 @@ class PdfDocument final : public Document {
       }
       auto placed = PlacePage(*page, device, page_name, error);
       if (!placed) return false;
-      // The page's bitmap, rendered a stretch of rows at a time and recorded
-      // in bands as it is drawn.
+      const std::uint32_t step = RenderedRows(placed->raster_width_px);
+      std::size_t count = 0;
+      for (std::uint32_t top = 0; top < placed->raster_height_px; top += step, ++count) {
+        stretches.push_back({index, top, std::min(step, placed->raster_height_px - top)});
+      }
+      placements.push_back(*placed);
+      page_stretches.push_back(count);
+    }
+    const unsigned threads = PdfRenderThreads();
+    PdfStretchQueue queue(bytes_, device, std::move(placements), std::move(stretches), threads,
+                          kStretchesAheadPerThread * threads);
+    std::vector<platform::gdi::BitmapDraw> draws;
+    for (const std::size_t count : page_stretches) {
+      // The page's bitmap, recorded in bands a stretch at a time as the
+      // workers render it.
+      std::size_t taken = 0;
       PageContent content;
       content.bands = [&](const BandSink& band_sink, std::string& band_error) {
-        const std::uint32_t step = RenderedRows(placed->raster_width_px);
-        for (std::uint32_t top = 0; top < placed->raster_height_px; top += step) {
-          const std::uint32_t rows = std::min(step, placed->raster_height_px - top);
-          const poppler::image image =
-              renderer.render_page(page.get(), device.dpi_x, device.dpi_y, 0, static_cast<int>(top),
-                                   static_cast<int>(placed->raster_width_px), static_cast<int>(rows));
-          if (!image.is_valid() || image.format() != poppler::image::format_bgr24 ||
-              image.width() != static_cast<int>(placed->raster_width_px) || image.height() != static_cast<int>(rows) ||
-              image.bytes_per_row() < image.width() * 3) {
-            band_error = page_name + " could not be rendered";
-            return false;
+        for (; taken < count; ++taken) {
+          if (!queue.Take(draws, band_error)) return false;
+          for (const auto& draw : draws) {
+            if (!band_sink(draw)) return false;
           }
-          const auto stride = static_cast<std::size_t>(image.bytes_per_row());
-          const std::span<const std::uint8_t> pixels(reinterpret_cast<const std::uint8_t*>(image.const_data()),
-                                                     stride * rows);
-          if (!RecordBands(*placed, top, rows, pixels, stride, spare, band_sink)) return false;
         }
         return true;
       };
       if (!sink(content)) return false;
+      // A sink that took none of the page leaves its stretches behind.
+      for (; taken < count; ++taken) {
+        if (!queue.Take(draws, error)) return false;
+      }
     }
     return true;
   }

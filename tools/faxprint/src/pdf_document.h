@@ -1,7 +1,9 @@
 // A PDF document printed as a viewer prints pages as images: each page
 // rasterized in colour by poppler at the device's resolution, fitted whole
 // on the printable page (its aspect ratio kept, at the top left) and drawn
-// as one 24-bit bitmap, which the driver's stretch hook takes.
+// as bitmaps of bands (pdf_page_bands.h), which the driver's stretch hook
+// takes. The stretches of rows are rendered on several threads
+// (pdf_stretch_queue.h) and recorded in page order.
 #pragma once
 
 #include <cstdint>

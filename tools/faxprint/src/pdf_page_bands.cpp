@@ -72,9 +72,10 @@ LONG DestinationRowOf(const PdfPagePlacement& placed, std::uint32_t y) {
   return placed.destination.top + static_cast<LONG>((2 * std::uint64_t{y} * span + height) / (2 * height));
 }
 
-bool RecordBands(const PdfPagePlacement& placed, std::uint32_t first_row, std::uint32_t rows,
-                 std::span<const std::uint8_t> pixels, std::size_t stride, std::vector<BYTE>& spare,
-                 const BandSink& sink) {
+std::vector<platform::gdi::BitmapDraw> MakeBands(const PdfPagePlacement& placed, std::uint32_t first_row,
+                                                 std::uint32_t rows, std::span<const std::uint8_t> pixels,
+                                                 std::size_t stride) {
+  std::vector<platform::gdi::BitmapDraw> draws;
   const LONG width = static_cast<LONG>(placed.raster_width_px);
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
   for (std::uint32_t start = 0; start < rows; start += kRecordedBandRows) {
@@ -82,36 +83,30 @@ bool RecordBands(const PdfPagePlacement& placed, std::uint32_t first_row, std::u
     const std::uint8_t* first = pixels.data() + start * stride;
     const RunKind kind = KindOf(first, count, stride, row_bytes);
     if (!kind.ink) continue;
-    platform::gdi::BitmapDraw draw;
-    draw.destination = {placed.destination.left, DestinationRowOf(placed, first_row + start), placed.destination.right,
-                        DestinationRowOf(placed, first_row + start + count)};
+    const LONG top = DestinationRowOf(placed, first_row + start);
+    const LONG bottom = DestinationRowOf(placed, first_row + start + count);
     // A run that the page's scale shrinks to no row shows nowhere.
-    if (draw.destination.top == draw.destination.bottom) continue;
+    if (top == bottom) continue;
+    platform::gdi::BitmapDraw& draw = draws.emplace_back();
+    draw.destination = {placed.destination.left, top, placed.destination.right, bottom};
     platform::gdi::Bitmap& band = draw.source;
     band.format = kind.colour ? BMF_24BPP : BMF_8BPP;
     band.width = width;
     band.height = static_cast<LONG>(count);
     if (!kind.colour) band.palette = GreyPalette();
     const std::size_t padded = band.row_bytes();
-    band.bits = std::move(spare);
-    band.bits.resize(padded * count);
+    band.bits.resize(padded * count);  // zeros: the rows' padding
     for (std::uint32_t y = 0; y < count; ++y) {
       const std::uint8_t* from = first + y * stride;
       BYTE* to = band.bits.data() + y * padded;
-      std::size_t used = row_bytes;
       if (kind.colour) {
         std::memcpy(to, from, row_bytes);
       } else {
         for (LONG x = 0; x < width; ++x) to[x] = from[3 * static_cast<std::size_t>(x)];
-        used = static_cast<std::size_t>(width);
       }
-      std::memset(to + used, 0, padded - used);  // the buffer's earlier bytes never show
     }
-    const bool drawn = sink(draw);
-    spare = std::move(band.bits);
-    if (!drawn) return false;
   }
-  return true;
+  return draws;
 }
 
 }  // namespace faxprint

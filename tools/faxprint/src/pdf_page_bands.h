@@ -21,13 +21,13 @@ inline constexpr std::uint32_t kRecordedBandRows = 64;
 // page, rounded to the nearest row: bands that meet on the raster meet there.
 LONG DestinationRowOf(const PdfPagePlacement& placed, std::uint32_t y);
 
-// RecordBands hands `sink` the draws of `rows` rendered rows (blue, green,
-// red bytes a pixel, rows `stride` bytes apart, placed.raster_width_px
-// pixels wide) that begin at raster row `first_row`. Each draw's source is
-// made in the storage of `spare`, which gets it back after the sink has
-// drawn it. False when the sink stops.
-bool RecordBands(const PdfPagePlacement& placed, std::uint32_t first_row, std::uint32_t rows,
-                 std::span<const std::uint8_t> pixels, std::size_t stride, std::vector<BYTE>& spare,
-                 const BandSink& sink);
+// MakeBands answers the draws, top to bottom, of `rows` rendered rows (blue,
+// green, red bytes a pixel, rows `stride` bytes apart,
+// placed.raster_width_px pixels wide) that begin at raster row `first_row`.
+// Each draw owns its source's bits, so that the draws of a stretch can be
+// made on one thread and recorded on another.
+std::vector<platform::gdi::BitmapDraw> MakeBands(const PdfPagePlacement& placed, std::uint32_t first_row,
+                                                 std::uint32_t rows, std::span<const std::uint8_t> pixels,
+                                                 std::size_t stride);
 
 }  // namespace faxprint

@@ -19,13 +19,7 @@ struct Rows {
 };
 
 std::vector<platform::gdi::BitmapDraw> Record(const PdfPagePlacement& placed, Rows& rows) {
-  std::vector<platform::gdi::BitmapDraw> draws;
-  std::vector<BYTE> spare;
-  EXPECT_TRUE(RecordBands(placed, 0, rows.height, rows.bytes, rows.stride, spare, [&](const auto& draw) {
-    draws.push_back(draw);
-    return true;
-  }));
-  return draws;
+  return MakeBands(placed, 0, rows.height, rows.bytes, rows.stride);
 }
 
 TEST(PdfPageBands, EveryPixelAndChannelDecidesInkAndColour) {

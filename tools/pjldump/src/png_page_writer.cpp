@@ -8,6 +8,7 @@
 // only plain values that do not change after it, and no C++ object lives
 // across a libpng call inside it, so the jump skips no destructor.
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -64,6 +65,10 @@ bool WritePng(const Bitmap& page, PngSink* sink) {
   png_set_write_fn(png, sink, OnPngWrite, OnPngFlush);
   png_set_IHDR(png, info, page.width_px, page.height_px, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // The pages are files to look at, written while a job's sender waits:
+  // deflate's fastest level makes them about twice the default's size in
+  // half its time.
+  png_set_compression_level(png, Z_BEST_SPEED);
   png_write_info(png, info);
   png_set_invert_mono(png);
   for (std::uint32_t y = 0; y < page.height_px; ++y) {

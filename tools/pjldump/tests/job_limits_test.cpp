@@ -1,5 +1,6 @@
-// DumpJob's bounds: the limits a job may cost, and pages too large to be
-// written back in one of their forms.
+// DumpJob's bounds: the limits a job may cost, pages too large to be
+// written back in one of their forms, and a page file that cannot be
+// written.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -70,6 +71,49 @@ TEST(JobDump, EndsAJobAtEachOfItsLimits) {
         EXPECT_EQ(std::filesystem::exists(folder.path() / PageFileName(number, "png")), number <= c.pages_kept)
             << "page " << number;
       }
+    }
+  }
+}
+
+// Page 2's PNG cannot be written (a folder has its name): that is the
+// job's first fault, and it ends page 2's block, so a TIFF body's page 3 is
+// never decoded nor limited, while a TIFDATA page 3 is a block of its own.
+TEST(JobDump, APageFileThatCannotBeWrittenEndsItsBlockInPageOrder) {
+  struct Case {
+    const char* name;
+    bool as_body;
+    bool limited;  // to two pages' bytes and a little
+    std::size_t pages_kept;
+    bool limit_fault;
+  };
+  constexpr Case kCases[] = {
+      {"TIFDATA pages", false, false, 3, false},
+      {"TIFDATA pages, limited", false, true, 2, true},
+      {"TIFF body", true, false, 2, false},
+      {"TIFF body, limited", true, true, 2, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Bytes stream = ThreePageJob(c.as_body);
+    auto job = ParseJobStream(stream);
+    ASSERT_TRUE(job.ok()) << DescribeParseError(job.error);
+    DumpLimits limits;
+    if (c.limited) limits.max_decoded_bytes = 2 * kPageBytes + 60;
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path() / PageFileName(2, "png"));
+    const OutputFolder out(folder.path());
+    const JobDump dump = DumpJob(*job.value, &out, limits);
+    std::vector<std::string> faults{"cannot write " + (folder.path() / PageFileName(2, "png")).string() +
+                                    ": Is a directory"};
+    if (c.limit_fault) {
+      faults.push_back("the job's pages decode to more than 700 bytes: page 3 and those after it are not decoded");
+    }
+    EXPECT_EQ(dump.errors, faults);
+    ASSERT_EQ(dump.pages.size(), c.pages_kept);
+    for (const auto& page : dump.pages) EXPECT_EQ(page.pages_in_block, c.as_body ? 2u : 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / PageFileName(1, "png")));
+    for (const char* form : {"tif", "png"}) {
+      EXPECT_EQ(std::filesystem::exists(folder.path() / PageFileName(3, form)), c.pages_kept == 3) << form;
     }
   }
 }

@@ -13,7 +13,8 @@
 //
 // Pages are numbered over the whole job from 1. A TIFDATA page that does not
 // decode is still kept as page-NNN.tif, to look at. Pages are decoded and
-// written one at a time, so a job costs the memory of its largest page; a
+// written in order, a page's PNG encoded while the next page decodes, so a
+// job costs the memory of two of its largest pages; a
 // page that decodes but is too large to be written back in one of its forms
 // is kept as it came (page-NNN.tif, or within job-body.tif) and noted, not
 // counted as a fault of the stream.
