@@ -47,6 +47,14 @@ class JobPasswordAnsi {
   std::string text_;
 };
 
+// Up to `size` characters and always the terminator behind them: the
+// callers' buffers hold one character more than the size they pass.
+void CopyDigest(const std::string& digest, LPSTR out, DWORD size) {
+  const DWORD copied = std::min<DWORD>(size, static_cast<DWORD>(digest.size()));
+  std::memcpy(out, digest.data(), copied);
+  out[copied] = 0;
+}
+
 }  // namespace
 
 extern "C" BOOL WINAPI GetDigestA2(LPSTR out, DWORD size, DWORD data_length) {
@@ -58,6 +66,11 @@ extern "C" BOOL WINAPI GetDigestA2(LPSTR out, DWORD size, DWORD data_length) {
   const JobPasswordAnsi job_password;
   const std::string& password = job_password.text();
   std::string key = platform::FormatAnsi("%d", static_cast<LONG>(data_length));
+  brimlet::PjlCommandRecord* record = brimlet::CurrentPjlRecord();
+  if (record && !record->digest.empty() && record->digest_password == password && record->digest_key == key) {
+    CopyDigest(record->digest, out, size);
+    return TRUE;
+  }
 
   CodecLibrary codec;
   if (!codec.module) {
@@ -81,11 +94,13 @@ extern "C" BOOL WINAPI GetDigestA2(LPSTR out, DWORD size, DWORD data_length) {
         static_cast<int>(password.size()));
   bool made = result == FENNOR_SUCCESS && text && text_length >= 0;
   if (made) {
-    // Up to `size` characters and always the terminator behind them: the
-    // callers' buffers hold one character more than the size they pass.
-    DWORD copied = std::min<DWORD>(size, static_cast<DWORD>(text_length));
-    std::memcpy(out, text, copied);
-    out[copied] = 0;
+    const std::string digest(text, static_cast<std::size_t>(text_length));
+    CopyDigest(digest, out, size);
+    if (record && !digest.empty()) {
+      record->digest_password = password;
+      record->digest_key = key;
+      record->digest = digest;
+    }
   }
   if (text) release(text);
   return made ? TRUE : FALSE;

@@ -127,6 +127,7 @@ extern "C" void WINAPI EndPjlCmd() {
   FreeFaxBlock(record->fax_block);
   // The password of the job goes with the record; clear it before the memory is reused.
   WipeBytes(record->cUserPassword, sizeof(record->cUserPassword));
+  WipeText(record->digest_password);
   delete record;
   g_pBkPjlCmd = nullptr;
 }

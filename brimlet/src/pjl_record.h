@@ -52,6 +52,12 @@ struct PjlCommandRecord {
   FaxBlock fax_block;
   SpoolProc lpfnSpool = nullptr;
   HANDLE PrtDev = nullptr;
+  // The job's digest once made, with the password and key it was made from:
+  // the DIGEST line and the digest TerminateImage returns are one value, and
+  // each making is a deliberately slow derivation. Wiped with the record.
+  std::string digest_password;
+  std::string digest_key;
+  std::string digest;
 };
 
 // The record of the open job, or null.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -374,6 +375,35 @@ TEST_F(DigestTest, TheDigestLineAndTheReturnedDigestAgree) {
   EXPECT_EQ(platform::Utf16ToUtf8(digest), expected);
   auto job = Parse();
   EXPECT_EQ(pjldump::FindSetValues(job, "DIGEST"), std::vector<std::string>{expected});
+}
+
+TEST_F(DigestTest, TheJobsDigestIsMadeOnceForTheLineAndTheReturn) {
+  PlaceLibrary(true);
+  const std::filesystem::path calls = root_.path() / "codec-calls.txt";
+  const auto made = [&] {
+    std::ifstream file(calls);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  ::setenv("FAKE_CODEC_CALL_LOG", calls.c_str(), 1);
+  const Bitmap page = AsymmetricBitmap(64, 16);
+  Open();
+  const DWORD size = Send(PageRecordBuilder(page).Password(u"secret").Build());
+  WCHAR digest[65] = {};
+  const BOOL terminated = TerminateImage(digest);
+  ::unsetenv("FAKE_CODEC_CALL_LOG");
+  ASSERT_TRUE(terminated);
+  EXPECT_EQ(platform::Utf16ToUtf8(digest), "d:secret:" + std::to_string(size));
+  EXPECT_EQ(made(), "digest\n") << "the derivation is slow on purpose: once a job";
+
+  // The next job, with another password, makes its own.
+  ::setenv("FAKE_CODEC_CALL_LOG", calls.c_str(), 1);
+  Open();
+  const DWORD next_size = Send(PageRecordBuilder(page).Password(u"other").Build());
+  const BOOL next_terminated = TerminateImage(digest);
+  ::unsetenv("FAKE_CODEC_CALL_LOG");
+  ASSERT_TRUE(next_terminated);
+  EXPECT_EQ(platform::Utf16ToUtf8(digest), "d:other:" + std::to_string(next_size));
+  EXPECT_EQ(made(), "digest\ndigest\n");
 }
 
 TEST_F(DigestTest, ADigestThatFillsItsBufferIsTheSameInTheLineAndTheReturn) {
