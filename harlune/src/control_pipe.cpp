@@ -1,14 +1,12 @@
 #include "control_pipe.h"
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 
+#include "pipe_client_wait.h"
 #include "pipe_words.h"
 #include "platform/base/last_error.h"
 #include "platform/kernel/file_io.h"
 #include "platform/kernel/named_pipe.h"
-#include "platform/kernel/thread.h"
 
 namespace harlune {
 
@@ -24,20 +22,6 @@ std::u16string ServerPipeName(std::u16string_view name, const char16_t* suffix) 
     full += suffix;
   }
   return full;
-}
-
-// What the connect thread and its creator share; the last of them frees it.
-struct ConnectWait {
-  HANDLE pipe;
-  std::atomic<bool> connected{false};
-};
-
-DWORD WINAPI PipeConnectThread(LPVOID argument) {
-  std::shared_ptr<ConnectWait> wait(*static_cast<std::shared_ptr<ConnectWait>*>(argument));
-  delete static_cast<std::shared_ptr<ConnectWait>*>(argument);
-  BOOL connected = ConnectNamedPipe(wait->pipe, nullptr);
-  wait->connected = connected || GetLastError() == ERROR_PIPE_CONNECTED;
-  return 0;
 }
 
 std::span<const std::u16string_view> WordsOf(ControlPipeSide side) {
@@ -56,38 +40,9 @@ HANDLE PipeServerCreate(std::u16string_view name, const char16_t* suffix, int st
                                  kPipeMaxInstances, 0, 0, kPipeDefaultTimeoutMs, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
 
-  auto wait = std::make_shared<ConnectWait>();
-  wait->pipe = pipe;
-  auto* argument = new std::shared_ptr<ConnectWait>(wait);
-  HANDLE thread = CreateThread(nullptr, 0, &PipeConnectThread, argument, 0, nullptr);
-  if (thread == nullptr) {
-    delete argument;
-    CloseHandle(pipe);
-    return INVALID_HANDLE_VALUE;
-  }
-  bool ended = false;
-  for (int timeouts = 0;;) {
-    DWORD result = WaitForSingleObject(thread, kConnectWaitMs);
-    if (result == WAIT_OBJECT_0) {
-      ended = true;
-      break;
-    }
-    if (result != WAIT_TIMEOUT || timeouts >= steps) break;
-    ++timeouts;
-  }
-  if (!ended) {
-    // Closing the server end ends the pending connect at once; the thread
-    // then finds no client and ends by itself.
-    CloseHandle(pipe);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return INVALID_HANDLE_VALUE;
-  }
-  CloseHandle(thread);
-  if (!wait->connected) {
-    PipeClose(pipe);
-    return INVALID_HANDLE_VALUE;
-  }
+  // The connect waits of 1000 ms, one more than the steps, as one wait.
+  const DWORD limit_ms = kConnectWaitMs * static_cast<DWORD>(std::max(steps, 0) + 1);
+  if (!WaitForPipeClient(pipe, limit_ms, nullptr)) return INVALID_HANDLE_VALUE;
   return pipe;
 }
 

@@ -4,6 +4,8 @@
 // here rather than in a PDEV. One job at a time per process.
 #pragma once
 
+#include <atomic>
+
 #include "caddow/settings_records.h"
 #include "platform/base/types.h"
 
@@ -44,7 +46,7 @@ struct DRVJOBSTATE {
   LONG first_page_binding_edge = 0;
   PreviousSheetSnapshot previous_sheet;
   WCHAR client_id[16] = {};
-  int watch_thread_count = 0;
+  std::atomic<int> watch_thread_count{0};
   HANDLE driver_mutex = nullptr;
   // Set by the spool callback when WritePrinter failed: the job is failed
   // from then on and DrvEndDoc reports it.

@@ -85,7 +85,7 @@ TEST_F(SendDialogPipes, FaxBlockOfTenThousandBytesArrivesWhole) {
   });
   ConnectNamedPipe(server, nullptr);
   std::vector<BYTE> received;
-  EXPECT_TRUE(ReadFaxBlockMessage(server, received));
+  EXPECT_EQ(ReadFaxBlockMessage(server, received), JobPipeRead::kTaken);
   dialog.join();
   EXPECT_EQ(std::string(received.begin(), received.end()), block);
   CloseHandle(server);
@@ -98,7 +98,7 @@ TEST_F(SendDialogPipes, FaxBlockFromAnotherProcess) {
   ASSERT_TRUE(dialog.started());
   ConnectNamedPipe(server, nullptr);
   std::vector<BYTE> received;
-  EXPECT_TRUE(ReadFaxBlockMessage(server, received));
+  EXPECT_EQ(ReadFaxBlockMessage(server, received), JobPipeRead::kTaken);
   EXPECT_EQ(std::string(received.begin(), received.end()), FaxBlockOf(5000));
   EXPECT_EQ(dialog.Wait(), 0);
   CloseHandle(server);
@@ -134,7 +134,7 @@ TEST_F(SendDialogPipes, RefusedFaxMessagesHandNothingOn) {
     EXPECT_TRUE(WriteBytes(client, c.bytes));
     CloseHandle(client);  // a reader that waits for more ends when the program does
     std::vector<BYTE> received;
-    EXPECT_FALSE(ReadFaxBlockMessage(server, received));
+    EXPECT_NE(ReadFaxBlockMessage(server, received), JobPipeRead::kTaken);
     CloseHandle(server);
   }
 }
@@ -166,7 +166,7 @@ TEST_F(SendDialogPipes, JobTypeMessages) {
     EXPECT_TRUE(WriteBytes(client, c.bytes));
     CloseHandle(client);
     JobTypeChoice choice{7, 7};
-    EXPECT_EQ(ReadJobTypeMessage(server, choice), c.taken);
+    EXPECT_EQ(ReadJobTypeMessage(server, choice) == JobPipeRead::kTaken, c.taken);
     if (c.taken) {
       EXPECT_EQ(choice.job_type, c.job_type);
       EXPECT_EQ(choice.submit_doc_list, c.submit_doc_list);
