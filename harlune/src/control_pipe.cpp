@@ -6,6 +6,7 @@
 #include "pipe_words.h"
 #include "platform/base/last_error.h"
 #include "platform/kernel/file_io.h"
+#include "platform/kernel/handle.h"
 #include "platform/kernel/named_pipe.h"
 
 namespace harlune {
@@ -13,6 +14,8 @@ namespace harlune {
 namespace {
 
 constexpr DWORD kConnectWaitMs = 1000;
+// A wait for a free instance that a stop may end runs in slices of this.
+constexpr DWORD kBusyWaitSliceMs = 100;
 
 std::u16string ServerPipeName(std::u16string_view name, const char16_t* suffix) {
   std::u16string full = u"\\\\.\\pipe\\";
@@ -46,7 +49,22 @@ HANDLE PipeServerCreate(std::u16string_view name, const char16_t* suffix, int st
   return pipe;
 }
 
-HANDLE PipeClientCreate(const char16_t* server, std::u16string_view name, const char16_t* suffix) {
+namespace {
+
+// WaitNamedPipeW without a time-out, in slices that look at `stop` between
+// them.
+bool WaitForFreeInstance(const std::u16string& name, HANDLE stop) {
+  if (stop == nullptr) return WaitNamedPipeW(name.c_str(), NMPWAIT_WAIT_FOREVER) != FALSE;
+  for (;;) {
+    if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return false;
+    if (WaitNamedPipeW(name.c_str(), kBusyWaitSliceMs)) return true;
+    if (GetLastError() != ERROR_SEM_TIMEOUT) return false;
+  }
+}
+
+}  // namespace
+
+HANDLE PipeClientCreate(const char16_t* server, std::u16string_view name, const char16_t* suffix, HANDLE stop) {
   std::u16string full;
   std::u16string_view server_text = server != nullptr ? std::u16string_view(server) : std::u16string_view();
   if (server_text.empty()) {
@@ -63,7 +81,7 @@ HANDLE PipeClientCreate(const char16_t* server, std::u16string_view name, const 
     full += u'_';
     full += suffix;
   }
-  if (!WaitNamedPipeW(full.c_str(), NMPWAIT_WAIT_FOREVER)) return INVALID_HANDLE_VALUE;
+  if (!WaitForFreeInstance(full, stop)) return INVALID_HANDLE_VALUE;
   return CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -122,7 +140,10 @@ BOOL PipeReadChk(ControlPipeReader& reader, std::u16string_view expected) {
 void PipeClose(HANDLE pipe) {
   if (pipe == INVALID_HANDLE_VALUE || pipe == nullptr) return;
   FlushFileBuffers(pipe);
-  DisconnectNamedPipe(pipe);
+  // NB: no DisconnectNamedPipe before the close. It makes the instance take
+  // clients again, and a watch thread that reconnects at that moment would
+  // find its new connection broken by the close and end; the close alone
+  // drops the client and the instance together.
   CloseHandle(pipe);
 }
 

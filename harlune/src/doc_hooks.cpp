@@ -42,6 +42,7 @@ BOOL CancelAtStart(PDEV& pdev, DRVJOBSTATE& job) {
   TerminateImage(digest);
   SecureZeroMemory(digest, sizeof digest);
   SendThreadExit(job.client_id);
+  job.watch_thread_to_end = false;
   SetJobW(pdev.printer, pdev.page.job_id, 0, nullptr, JOB_CONTROL_CANCEL);
   job.job_cancelled = true;  // the job's later hooks fail
   return FALSE;
@@ -54,7 +55,9 @@ BOOL SendDialogHandshake(PDEV& pdev, DRVJOBSTATE& job) {
   DRVBLOCKS& b = pdev.settings.Blocks;
   int code = kDialogDone;
   if (b.SimpleMode == 1) {
-    if (RequestSendDialog(job.client_id, &code)) {
+    const BOOL done = RequestSendDialog(job.client_id, &code);
+    job.watch_thread_to_end = code != kDialogNoWatchThread;
+    if (done) {
       job.handshake_done = true;
       return TRUE;
     }
@@ -178,7 +181,7 @@ BOOL EndDoc(SURFOBJ* surface, FLONG flags) {
 
   WCHAR digest[kDigestChars] = {};
   const BOOL job_was_open = TerminateImage(digest);
-  SendThreadExit(job.client_id);
+  if (job.watch_thread_to_end) SendThreadExit(job.client_id);
 
   if (job.spool_failed) CancelPdevJob(*pdev);
   const bool lost = !valid || job.spool_failed || job.job_cancelled;

@@ -54,6 +54,11 @@ struct DRVJOBSTATE {
   // Set when a sheet was refused and the job was cancelled at the spooler:
   // the later hooks of the job fail, and DrvEndDoc reports it.
   bool job_cancelled = false;
+  // Set when the job's send-dialog exchange reached a watch thread that has
+  // not yet been told "THREAD EXIT": DrvEndDoc tells it. A job that asked
+  // for no dialog, or found no watch thread, has none to end, and its
+  // DrvEndDoc does not wait for one.
+  bool watch_thread_to_end = false;
   // The job's first DEVMODE (DrvEnablePDEV of the job's first PDEV); a PDEV
   // made during the job that changes the N-up choice takes its private
   // blocks back. Overwritten by the next job's first PDEV.

@@ -37,11 +37,16 @@ struct WatchConnectState {
   bool use_computer_name = false;
 };
 
+// Lets a pause pass on the platform's clock; always true.
+bool PauseOnClock(DWORD pause_ms);
+
 // Tries `connect` with the machine's address or its computer name as the
-// control pipe's suffix, switching after every failed attempt and pausing
-// on the platform's clock between attempts. The connected pipe, or
-// INVALID_HANDLE_VALUE once the total of pauses passes the limit.
+// control pipe's suffix, switching after every failed attempt and taking
+// the table's pause with `pause` between attempts. The connected pipe, or
+// INVALID_HANDLE_VALUE once the total of pauses passes the limit or `pause`
+// answers false (the thread is to stop).
 HANDLE ConnectWithBackoff(WatchConnectState& state, const char16_t* address, const char16_t* computer_name,
-                          const std::function<HANDLE(const char16_t* suffix)>& connect);
+                          const std::function<HANDLE(const char16_t* suffix)>& connect,
+                          const std::function<bool(DWORD pause_ms)>& pause = PauseOnClock);
 
 }  // namespace harlune

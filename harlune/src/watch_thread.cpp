@@ -22,6 +22,8 @@
 #include "platform/kernel/thread.h"
 #include "platform/shell/system_info.h"
 #include "platform/spooler/spooler.h"
+#include "platform/kernel/sync.h"
+#include "watch_thread_stop.h"
 
 namespace harlune {
 
@@ -72,7 +74,7 @@ std::optional<std::u16string> CommandLineFor(const DLGRUNARGS& a) {
 // frees the spooler side when the program ended without writing. After a
 // message the spooler side no longer serves the pipe, and the open fails.
 void CancelJobPipe(const char16_t* server) {
-  HANDLE pipe = PipeClientCreate(server, kJobPipeName, nullptr);
+  HANDLE pipe = PipeClientCreate(server, kJobPipeName, nullptr, WatchStopEvent());
   if (pipe == INVALID_HANDLE_VALUE) return;
   WriteRaw(pipe, kJobPipeCancel, sizeof kJobPipeCancel - 1);
   CloseHandle(pipe);
@@ -82,6 +84,7 @@ enum class AfterRun { kReconnect, kSameConnection, kEnd };
 
 // "RUN": the Simple Mode check, the start of the program, and its end.
 AfterRun Run(HANDLE pipe, const DLGRUNARGS& a, const char16_t* server) {
+  if (WatchThreadsStopping()) return AfterRun::kEnd;
   if (a.simple_mode == 1) {
     const bool may = a.supported && a.user.User.UserName[0] != 0;
     if (!PipeWrite(pipe, may ? kWordSimpleOk : kWordSimpleNg)) return AfterRun::kEnd;
@@ -94,11 +97,17 @@ AfterRun Run(HANDLE pipe, const DLGRUNARGS& a, const char16_t* server) {
   if (!line || !LaunchProcess_0(line->data(), &process)) {
     return PipeWrite(pipe, kWordRunNg) ? AfterRun::kReconnect : AfterRun::kEnd;
   }
-  const bool told = PipeWrite(pipe, kWordRunOk);
+  bool told = PipeWrite(pipe, kWordRunOk);
   if (told) {
-    // No time-out: the dialog stays open as long as the user wants.
-    WaitForSingleObject(process, INFINITE);
-    CancelJobPipe(server);
+    // No time-out: the dialog stays open as long as the user wants, or
+    // until this process ends. Then the program goes on by itself, and the
+    // spooler side sees this process end.
+    const HANDLE ends[2] = {process, WatchStopEvent()};
+    if (WaitForMultipleObjects(2, ends, FALSE, INFINITE) == WAIT_OBJECT_0) {
+      CancelJobPipe(server);
+    } else {
+      told = false;
+    }
   }
   CloseHandle(process);
   return told ? AfterRun::kReconnect : AfterRun::kEnd;
@@ -128,6 +137,8 @@ AfterRun Serve(HANDLE pipe, const DLGRUNARGS& a, const char16_t* server) {
 }
 
 DWORD WINAPI WatchThreadEntry(LPVOID argument) {
+  // NB: the thread owns its arguments from here on, also when it is told to
+  // stop before it begins.
   std::unique_ptr<DLGRUNARGS> arguments(static_cast<DLGRUNARGS*>(argument));
   try {
     DlgRunThread(std::move(*arguments), DefaultWatchThreadHost());
@@ -179,21 +190,24 @@ void DlgRunThread(DLGRUNARGS arguments, const WatchThreadHost& host) {
     if (!platform::IsLocalSystemAccount()) host.refresh_user(arguments);
     const char16_t* server = arguments.local_pipe ? nullptr : arguments.server_name.c_str();
     WatchConnectState state;
-    for (;;) {
-      HANDLE pipe = ConnectWithBackoff(state, address.c_str(), computer_name.c_str(), [&](const char16_t* suffix) {
-        return PipeClientCreate(server, kControlPipeName, suffix);
-      });
+    while (!WatchThreadsStopping()) {
+      HANDLE pipe = ConnectWithBackoff(
+          state, address.c_str(), computer_name.c_str(),
+          [&](const char16_t* suffix) {
+            return PipeClientCreate(server, kControlPipeName, suffix, WatchStopEvent());
+          },
+          &WatchThreadPause);
       if (pipe == INVALID_HANDLE_VALUE) break;
-      const AfterRun after = Serve(pipe, arguments, server);
-      CloseHandle(pipe);
-      if (after == AfterRun::kEnd) break;
+      // The stop closes the connection under a read that waits on it.
+      WatchedConnection connection(pipe);
+      if (Serve(pipe, arguments, server) == AfterRun::kEnd) break;
     }
   }
   --count;
 }
 
 void StartDlgRunThread(const PDEV& pdev) {
-  if (platform::IsLocalSystemAccount() || pdev.printer_name[0] == 0) return;
+  if (platform::IsLocalSystemAccount() || pdev.printer_name[0] == 0 || WatchThreadsStopping()) return;
   HANDLE printer = OpenPrinterForDialog(pdev.printer_name);
   if (printer == nullptr) return;
   const DWORD os_kind = driver_common::GetOSKind();
@@ -228,11 +242,7 @@ void StartDlgRunThread(const PDEV& pdev) {
     }
   }
   HoldPluginForWatchThreads();
-  HANDLE thread = CreateThread(nullptr, 0, &WatchThreadEntry, arguments.get(), 0, nullptr);
-  if (thread != nullptr) {
-    arguments.release();  // the thread owns it now
-    CloseHandle(thread);
-  }
+  if (StartWatchThread(&WatchThreadEntry, arguments.get())) arguments.release();  // the thread owns it now
   ClosePrinter(printer);
 }
 

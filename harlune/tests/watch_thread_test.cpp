@@ -194,6 +194,18 @@ TEST_F(WatchThreadExchanges, NoStoredUserIsSimpleNgAndNoProgram) {
   EXPECT_FALSE(program_.ran());
 }
 
+// After each exchange the thread connects again at once; the end of the
+// exchange that it just had must not take the new connection down with it.
+TEST_F(WatchThreadExchanges, ThreadOutlivesExchangesOneAfterAnother) {
+  StartWatch(1, 0, u"", program_.path());
+  for (int exchange = 0; exchange < 40; ++exchange) {
+    SCOPED_TRACE(exchange);
+    int code = -1;
+    EXPECT_FALSE(RequestSendDialog(u"FAXHOST", &code));
+    ASSERT_EQ(code, kDialogNoSimpleOk);
+  }
+}
+
 TEST_F(WatchThreadExchanges, ProgramThatDoesNotStartIsRunNg) {
   StartWatch(1, 0, u"alice", (root_.path() / "missing" / "Dorvisk").u16string());
   int code = -1;
