@@ -9,6 +9,7 @@
 #include "control_pipe.h"
 #include "fax_block_check.h"
 #include "pipe_client_wait.h"
+#include "pipe_read_bound.h"
 #include "pipe_words.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/sync.h"
@@ -123,7 +124,12 @@ JobPipeRead ServeJobPipe(const JobPipeWait& wait, Read read) {
     }
     ULONG client = 0;
     const bool known = GetNamedPipeClientProcessId(pipe, &client) != FALSE;
-    result = read(pipe);
+    {
+      // The message's reads end as the wait for a client does: with the
+      // watch thread's process, or at the limit.
+      PipeReadBound bound(pipe, watch, wait.limit_ms);
+      result = read(pipe);
+    }
     if (result != JobPipeRead::kCancel || (known && client == wait.watch_process_id)) break;
     // A late cancel: drop its client and wait for this job's answer.
     if (!DisconnectNamedPipe(pipe)) break;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +105,25 @@ TEST_F(SendDialogPipes, FaxBlockFromAnotherProcess) {
   EXPECT_EQ(std::string(received.begin(), received.end()), FaxBlockOf(5000));
   EXPECT_EQ(dialog.Wait(), 0);
   CloseHandle(server);
+}
+
+// A program that connects, begins its message and then neither writes nor
+// closes does not hold the job's wait beyond its limit.
+TEST_F(SendDialogPipes, StalledMessageEndsAtTheLimit) {
+  std::promise<HANDLE> connected;
+  std::thread dialog([&] {
+    HANDLE pipe = OpenJobPipe();
+    while (pipe == INVALID_HANDLE_VALUE) pipe = OpenJobPipe();
+    WriteBytes(pipe, "Ok\r\n");
+    connected.set_value(pipe);
+  });
+  auto received = std::make_shared<std::promise<BOOL>>();
+  std::future<BOOL> result = received->get_future();
+  std::thread([received] { received->set_value(RecvPjlFaxCmd({0, 300})); }).detach();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the read outlived its limit";
+  EXPECT_FALSE(result.get());
+  dialog.join();
+  CloseHandle(connected.get_future().get());
 }
 
 TEST_F(SendDialogPipes, RefusedFaxMessagesHandNothingOn) {
