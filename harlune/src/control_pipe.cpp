@@ -1,20 +1,21 @@
 #include "control_pipe.h"
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 
+#include "pipe_client_wait.h"
 #include "pipe_words.h"
 #include "platform/base/last_error.h"
 #include "platform/kernel/file_io.h"
+#include "platform/kernel/handle.h"
 #include "platform/kernel/named_pipe.h"
-#include "platform/kernel/thread.h"
 
 namespace harlune {
 
 namespace {
 
 constexpr DWORD kConnectWaitMs = 1000;
+// A wait for a free instance that a stop may end runs in slices of this.
+constexpr DWORD kBusyWaitSliceMs = 100;
 
 std::u16string ServerPipeName(std::u16string_view name, const char16_t* suffix) {
   std::u16string full = u"\\\\.\\pipe\\";
@@ -24,20 +25,6 @@ std::u16string ServerPipeName(std::u16string_view name, const char16_t* suffix) 
     full += suffix;
   }
   return full;
-}
-
-// What the connect thread and its creator share; the last of them frees it.
-struct ConnectWait {
-  HANDLE pipe;
-  std::atomic<bool> connected{false};
-};
-
-DWORD WINAPI PipeConnectThread(LPVOID argument) {
-  std::shared_ptr<ConnectWait> wait(*static_cast<std::shared_ptr<ConnectWait>*>(argument));
-  delete static_cast<std::shared_ptr<ConnectWait>*>(argument);
-  BOOL connected = ConnectNamedPipe(wait->pipe, nullptr);
-  wait->connected = connected || GetLastError() == ERROR_PIPE_CONNECTED;
-  return 0;
 }
 
 std::span<const std::u16string_view> WordsOf(ControlPipeSide side) {
@@ -56,42 +43,28 @@ HANDLE PipeServerCreate(std::u16string_view name, const char16_t* suffix, int st
                                  kPipeMaxInstances, 0, 0, kPipeDefaultTimeoutMs, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
 
-  auto wait = std::make_shared<ConnectWait>();
-  wait->pipe = pipe;
-  auto* argument = new std::shared_ptr<ConnectWait>(wait);
-  HANDLE thread = CreateThread(nullptr, 0, &PipeConnectThread, argument, 0, nullptr);
-  if (thread == nullptr) {
-    delete argument;
-    CloseHandle(pipe);
-    return INVALID_HANDLE_VALUE;
-  }
-  bool ended = false;
-  for (int timeouts = 0;;) {
-    DWORD result = WaitForSingleObject(thread, kConnectWaitMs);
-    if (result == WAIT_OBJECT_0) {
-      ended = true;
-      break;
-    }
-    if (result != WAIT_TIMEOUT || timeouts >= steps) break;
-    ++timeouts;
-  }
-  if (!ended) {
-    // Closing the server end ends the pending connect at once; the thread
-    // then finds no client and ends by itself.
-    CloseHandle(pipe);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return INVALID_HANDLE_VALUE;
-  }
-  CloseHandle(thread);
-  if (!wait->connected) {
-    PipeClose(pipe);
-    return INVALID_HANDLE_VALUE;
-  }
+  // The connect waits of 1000 ms, one more than the steps, as one wait.
+  const DWORD limit_ms = kConnectWaitMs * static_cast<DWORD>(std::max(steps, 0) + 1);
+  if (!WaitForPipeClient(pipe, limit_ms, nullptr)) return INVALID_HANDLE_VALUE;
   return pipe;
 }
 
-HANDLE PipeClientCreate(const char16_t* server, std::u16string_view name, const char16_t* suffix) {
+namespace {
+
+// WaitNamedPipeW without a time-out, in slices that look at `stop` between
+// them.
+bool WaitForFreeInstance(const std::u16string& name, HANDLE stop) {
+  if (stop == nullptr) return WaitNamedPipeW(name.c_str(), NMPWAIT_WAIT_FOREVER) != FALSE;
+  for (;;) {
+    if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return false;
+    if (WaitNamedPipeW(name.c_str(), kBusyWaitSliceMs)) return true;
+    if (GetLastError() != ERROR_SEM_TIMEOUT) return false;
+  }
+}
+
+}  // namespace
+
+HANDLE PipeClientCreate(const char16_t* server, std::u16string_view name, const char16_t* suffix, HANDLE stop) {
   std::u16string full;
   std::u16string_view server_text = server != nullptr ? std::u16string_view(server) : std::u16string_view();
   if (server_text.empty()) {
@@ -108,7 +81,7 @@ HANDLE PipeClientCreate(const char16_t* server, std::u16string_view name, const 
     full += u'_';
     full += suffix;
   }
-  if (!WaitNamedPipeW(full.c_str(), NMPWAIT_WAIT_FOREVER)) return INVALID_HANDLE_VALUE;
+  if (!WaitForFreeInstance(full, stop)) return INVALID_HANDLE_VALUE;
   return CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -167,7 +140,10 @@ BOOL PipeReadChk(ControlPipeReader& reader, std::u16string_view expected) {
 void PipeClose(HANDLE pipe) {
   if (pipe == INVALID_HANDLE_VALUE || pipe == nullptr) return;
   FlushFileBuffers(pipe);
-  DisconnectNamedPipe(pipe);
+  // NB: no DisconnectNamedPipe before the close. It makes the instance take
+  // clients again, and a watch thread that reconnects at that moment would
+  // find its new connection broken by the close and end; the close alone
+  // drops the client and the instance together.
   CloseHandle(pipe);
 }
 

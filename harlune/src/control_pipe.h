@@ -24,8 +24,11 @@ HANDLE PipeServerCreate(std::u16string_view name, const char16_t* suffix, int st
 // Opens "<server part>\pipe\<name>[_<suffix>]" as a client: "\\." for a null
 // or empty server, the server as it is when it begins with two backslashes,
 // else two backslashes and the server. Waits for a free instance while the
-// pipe exists; INVALID_HANDLE_VALUE when it does not.
-HANDLE PipeClientCreate(const char16_t* server, std::u16string_view name, const char16_t* suffix);
+// pipe exists, and no longer than `stop` (an event, or null) stays
+// unsignalled; INVALID_HANDLE_VALUE when the pipe does not exist or the stop
+// came.
+HANDLE PipeClientCreate(const char16_t* server, std::u16string_view name, const char16_t* suffix,
+                        HANDLE stop = nullptr);
 
 // Writes the word's UTF-16LE characters, no terminator, in one write.
 BOOL PipeWrite(HANDLE pipe, std::u16string_view word);
@@ -56,8 +59,8 @@ class ControlPipeReader {
 // Reads the next word and tells whether it is `expected`.
 BOOL PipeReadChk(ControlPipeReader& reader, std::u16string_view expected);
 
-// FlushFileBuffers, DisconnectNamedPipe, CloseHandle; an invalid handle is
-// ignored.
+// FlushFileBuffers and CloseHandle, which drops the client with the
+// instance; an invalid handle is ignored.
 void PipeClose(HANDLE pipe);
 
 }  // namespace harlune

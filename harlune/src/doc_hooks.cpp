@@ -6,6 +6,12 @@
 #include <algorithm>
 
 #include "brimlet/brimlet.h"
+#include "client_id.h"
+#include "driver_common/printer_config.h"
+#include "end_of_job_launch.h"
+#include "platform/base/memory.h"
+#include "platform/spooler/spooler.h"
+#include "send_dialog_requests.h"
 #include "driver_hooks.h"
 #include "driver_lock.h"
 #include "job_cancel.h"
@@ -29,6 +35,56 @@ void StoreDocumentName(PDEV& pdev, const WCHAR* name) {
   std::copy(name, end, pdev.document_name);
 }
 
+// The job ends before it started: its library job is closed and the job
+// cancelled at the spooler, so nothing half-made is delivered.
+BOOL CancelAtStart(PDEV& pdev, DRVJOBSTATE& job) {
+  WCHAR digest[kDigestChars] = {};
+  TerminateImage(digest);
+  SecureZeroMemory(digest, sizeof digest);
+  SendThreadExit(job.client_id);
+  job.watch_thread_to_end = false;
+  SetJobW(pdev.printer, pdev.page.job_id, 0, nullptr, JOB_CONTROL_CANCEL);
+  job.job_cancelled = true;  // the job's later hooks fail
+  return FALSE;
+}
+
+// The send dialog (Simple Mode) or the job-type dialog (JobType 4), once
+// a job.
+BOOL SendDialogHandshake(PDEV& pdev, DRVJOBSTATE& job) {
+  if (job.handshake_done) return TRUE;
+  DRVBLOCKS& b = pdev.settings.Blocks;
+  int code = kDialogDone;
+  if (b.SimpleMode == 1) {
+    const BOOL done = RequestSendDialog(job.client_id, &code);
+    job.watch_thread_to_end = code != kDialogNoWatchThread;
+    if (done) {
+      job.handshake_done = true;
+      return TRUE;
+    }
+    // No watch thread for a job of another machine, or "SIMPLE NG": the
+    // job prints without the dialog.
+    if ((code == kDialogNoWatchThread && !ClientIdIsThisMachine(job.client_id)) || code == kDialogNoSimpleOk) {
+      b.SimpleMode = 0;
+      return TRUE;
+    }
+    return CancelAtStart(pdev, job);
+  }
+  if (b.JobType != 4) return TRUE;
+  JobTypeChoice choice{b.JobType, b.SubmitDocList};
+  if (RequestJobTypeDialog(job.client_id, choice, &code)) {
+    b.JobType = choice.job_type;
+    b.SubmitDocList = choice.submit_doc_list;
+    job.handshake_done = true;
+    SendThreadExit(job.client_id);
+    return TRUE;
+  }
+  if (code == kDialogNoWatchThread) {
+    SendThreadExit(job.client_id);
+    return TRUE;
+  }
+  return CancelAtStart(pdev, job);
+}
+
 BOOL StartDoc(SURFOBJ* surface, LPWSTR document_name, DWORD job_id) {
   ScopedDriverLock lock;
   PDEV* pdev = ValidatePdev(surface);
@@ -38,9 +94,7 @@ BOOL StartDoc(SURFOBJ* surface, LPWSTR document_name, DWORD job_id) {
   if (document_name != nullptr && job_id != 0) StoreDocumentName(*pdev, document_name);
   raster::BuildHalftonePatterns();
   if (job_id != 0) pdev->page.job_id = job_id;
-  std::fill(std::begin(job.client_id), std::end(job.client_id), WCHAR{0});
-  // Seam: the client id is filled from the job here (GetClientPCIPAddress,
-  // with the send-dialog pipes).
+  if (job_id != 0) GetClientPCIPAddress(*pdev);
 
   BOOL result = TRUE;
   // The call that follows a ResetDC reopens the job only once pages were
@@ -52,12 +106,27 @@ BOOL StartDoc(SURFOBJ* surface, LPWSTR document_name, DWORD job_id) {
     } else if (!InitializeImage(pdev->document_name, &SpoolWrite, pdev->printer)) {
       result = FALSE;
     }
-    // Seam: the send-dialog or job-type handshake runs here once per job
-    // (RequestSendDialog / RequestJobTypeDialog, with the send-dialog
-    // pipes). Until then every job prints without the dialog.
+    if (result) result = SendDialogHandshake(*pdev, job);
   }
   job.start_doc_done = true;
   return result;
+}
+
+// The end-of-job launch of a job that printed without the send dialog.
+void LaunchAfterJob(const PDEV& pdev, bool job_was_open, const WCHAR* digest) {
+  if (pdev.settings.Blocks.SimpleMode != 0) return;
+  DWORD optional_function = 0;
+  driver_common::GetOptionalFunction(pdev.printer, &optional_function);
+  const LONG job_type = pdev.settings.Blocks.JobType;
+  if ((optional_function & 1) != 0) {
+    if (job_type == 1 || job_type == 2) {
+      LaunchResultNotice(pdev);
+    } else {
+      LaunchBrowserLogin(pdev, digest);
+    }
+  } else if (job_was_open) {
+    LaunchBrowserLogin(pdev, digest);
+  }
 }
 
 // What ends with the PDEV's job; the settings and the side state that the
@@ -112,20 +181,18 @@ BOOL EndDoc(SURFOBJ* surface, FLONG flags) {
 
   WCHAR digest[kDigestChars] = {};
   const BOOL job_was_open = TerminateImage(digest);
-  // Seam: "THREAD EXIT" goes to the watch thread here (SendThreadExit).
+  if (job.watch_thread_to_end) SendThreadExit(job.client_id);
 
   if (job.spool_failed) CancelPdevJob(*pdev);
   const bool lost = !valid || job.spool_failed || job.job_cancelled;
   ResetPdevJob(*pdev);
   ResetJobForNextJob();
-  std::fill(std::begin(digest), std::end(digest), WCHAR{0});
-  (void)job_was_open;  // read by the end-of-job launch below
 
+  if (!lost && pdev->page_bitmap != nullptr) LaunchAfterJob(*pdev, job_was_open != FALSE, digest);
+  SecureZeroMemory(digest, sizeof digest);
+  // Set last, so that the launch's own calls do not hide it.
   if (abort_doc) SetLastError(ERROR_PRINT_CANCELLED);
-  if (lost) return FALSE;
-  if (pdev->page_bitmap == nullptr) return FALSE;
-  // Seam: the end-of-job launch (result notice or browser login, with the
-  // digest) starts here when SimpleMode is 0, with the watch-thread launches.
+  if (lost || pdev->page_bitmap == nullptr) return FALSE;
   return result;
 }
 

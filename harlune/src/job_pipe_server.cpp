@@ -1,5 +1,6 @@
 #include "job_pipe_server.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -7,7 +8,11 @@
 #include "brimlet/brimlet.h"
 #include "control_pipe.h"
 #include "fax_block_check.h"
+#include "pipe_client_wait.h"
+#include "pipe_read_bound.h"
 #include "pipe_words.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/sync.h"
 #include "platform/base/last_error.h"
 #include "platform/kernel/file_io.h"
 #include "platform/kernel/named_pipe.h"
@@ -18,6 +23,8 @@ namespace {
 
 constexpr std::string_view kOkLine = "Ok\r\n";
 constexpr std::string_view kCancel = "Cancel";
+// Part 1 is "Ok\r\n" or the whole "Cancel".
+constexpr std::size_t kFirstPartLimit = std::max(kOkLine.size(), kCancel.size());
 // The count line: at most 10 digits (a DWORD) and "\r\n".
 constexpr std::size_t kMaxCountLine = 12;
 constexpr std::size_t kReadPiece = 4096;
@@ -95,64 +102,87 @@ bool ParseCount(const std::string& line, std::size_t largest, std::size_t& count
   return count != 0;
 }
 
-// Makes the job-pipe server and waits for the program (or the watch
-// thread's cancel) to connect.
-HANDLE ServeJobPipe() {
+// The job pipe's server instance, made once for the job.
+HANDLE CreateJobPipe() {
   const std::u16string name = std::u16string(u"\\\\.\\pipe\\") + kJobPipeName;
-  HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
-                                 kPipeMaxInstances, 0, 0, kPipeDefaultTimeoutMs, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE) return pipe;
-  if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
-    CloseHandle(pipe);
-    return INVALID_HANDLE_VALUE;
+  return CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                          kPipeMaxInstances, 0, 0, kPipeDefaultTimeoutMs, nullptr);
+}
+
+// Serves the job pipe until a message that belongs to this job came, and
+// reads it with `read`. Returns what it came to; the pipe is closed.
+template <typename Read>
+JobPipeRead ServeJobPipe(const JobPipeWait& wait, Read read) {
+  HANDLE pipe = CreateJobPipe();
+  if (pipe == INVALID_HANDLE_VALUE) return JobPipeRead::kRefused;
+  HANDLE watch = wait.watch_process_id != 0 ? OpenProcess(SYNCHRONIZE, FALSE, wait.watch_process_id) : nullptr;
+  JobPipeRead result = JobPipeRead::kRefused;
+  for (;;) {
+    if (!WaitForPipeClient(pipe, wait.limit_ms, watch)) {
+      pipe = INVALID_HANDLE_VALUE;  // closed by the wait
+      break;
+    }
+    ULONG client = 0;
+    const bool known = GetNamedPipeClientProcessId(pipe, &client) != FALSE;
+    {
+      // The message's reads end as the wait for a client does: with the
+      // watch thread's process, or at the limit.
+      PipeReadBound bound(pipe, watch, wait.limit_ms);
+      result = read(pipe);
+    }
+    if (result != JobPipeRead::kCancel || (known && client == wait.watch_process_id)) break;
+    // A late cancel: drop its client and wait for this job's answer.
+    if (!DisconnectNamedPipe(pipe)) break;
   }
-  return pipe;
+  PipeClose(pipe);
+  if (watch != nullptr) CloseHandle(watch);
+  return result;
 }
 
 }  // namespace
 
-bool ReadFaxBlockMessage(HANDLE pipe, std::vector<BYTE>& block) {
+JobPipeRead ReadFaxBlockMessage(HANDLE pipe, std::vector<BYTE>& block) {
   JobPipeStream stream(pipe);
   std::string line;
   std::size_t count = 0;
-  if (!stream.Line(kOkLine.size(), line) || line != kOkLine) return false;
-  if (!stream.Line(kMaxCountLine, line) || !ParseCount(line, kMaxFaxBlockBytes, count)) return false;
-  if (!stream.Bytes(count, block) || stream.HasExtra()) return false;
-  return IsAcceptableFaxBlock(block);
+  if (!stream.Line(kFirstPartLimit, line)) return JobPipeRead::kRefused;
+  if (line == kCancel) return JobPipeRead::kCancel;
+  if (line != kOkLine) return JobPipeRead::kRefused;
+  if (!stream.Line(kMaxCountLine, line) || !ParseCount(line, kMaxFaxBlockBytes, count)) return JobPipeRead::kRefused;
+  if (!stream.Bytes(count, block) || stream.HasExtra()) return JobPipeRead::kRefused;
+  return IsAcceptableFaxBlock(block) ? JobPipeRead::kTaken : JobPipeRead::kRefused;
 }
 
-bool ReadJobTypeMessage(HANDLE pipe, JobTypeChoice& choice) {
+JobPipeRead ReadJobTypeMessage(HANDLE pipe, JobTypeChoice& choice) {
   JobPipeStream stream(pipe);
   std::string line;
   std::size_t count = 0;
   std::vector<BYTE> bytes;
-  if (!stream.Line(kOkLine.size(), line) || line != kOkLine) return false;
-  if (!stream.Line(kMaxCountLine, line) || !ParseCount(line, 2, count) || count != 2) return false;
-  if (!stream.Bytes(2, bytes) || stream.HasExtra()) return false;
+  if (!stream.Line(kFirstPartLimit, line)) return JobPipeRead::kRefused;
+  if (line == kCancel) return JobPipeRead::kCancel;
+  if (line != kOkLine) return JobPipeRead::kRefused;
+  if (!stream.Line(kMaxCountLine, line) || !ParseCount(line, 2, count) || count != 2) return JobPipeRead::kRefused;
+  if (!stream.Bytes(2, bytes) || stream.HasExtra()) return JobPipeRead::kRefused;
   const auto job_type = static_cast<signed char>(bytes[0]);
   const auto sent_list = static_cast<signed char>(bytes[1]);
-  if (job_type < 0 || job_type > 3 || sent_list < 0 || sent_list > 1) return false;
+  if (job_type < 0 || job_type > 3 || sent_list < 0 || sent_list > 1) return JobPipeRead::kRefused;
   choice = {job_type, sent_list};
-  return true;
+  return JobPipeRead::kTaken;
 }
 
-BOOL RecvPjlFaxCmd() {
-  HANDLE pipe = ServeJobPipe();
-  if (pipe == INVALID_HANDLE_VALUE) return FALSE;
+BOOL RecvPjlFaxCmd(const JobPipeWait& wait) {
   std::vector<BYTE> block;
-  const bool read = ReadFaxBlockMessage(pipe, block);
-  PipeClose(pipe);
-  if (!read) return FALSE;
+  if (ServeJobPipe(wait, [&](HANDLE pipe) { return ReadFaxBlockMessage(pipe, block); }) != JobPipeRead::kTaken) {
+    return FALSE;
+  }
   return SetPjlFaxCmd(block.data(), static_cast<DWORD>(block.size()));
 }
 
-BOOL RecvJobType(JobTypeChoice& choice) {
-  HANDLE pipe = ServeJobPipe();
-  if (pipe == INVALID_HANDLE_VALUE) return FALSE;
+BOOL RecvJobType(JobTypeChoice& choice, const JobPipeWait& wait) {
   JobTypeChoice read_choice;
-  const bool read = ReadJobTypeMessage(pipe, read_choice);
-  PipeClose(pipe);
-  if (!read) return FALSE;
+  if (ServeJobPipe(wait, [&](HANDLE pipe) { return ReadJobTypeMessage(pipe, read_choice); }) != JobPipeRead::kTaken) {
+    return FALSE;
+  }
   choice = read_choice;
   return TRUE;
 }

@@ -31,16 +31,34 @@ struct JobTypeChoice {
   LONG submit_doc_list = 0;
 };
 
-// Reads one fax-parameter message from a connected job pipe; the block, or
-// nothing when the message was refused.
-bool ReadFaxBlockMessage(HANDLE pipe, std::vector<BYTE>& block);
+// The longest the spooler side waits for the dialog's answer: a dialog left
+// open longer ends the job as cancelled.
+inline constexpr DWORD kDialogAnswerLimitMs = 30 * 60 * 1000;
+
+// What a message on the job pipe came to.
+enum class JobPipeRead { kTaken, kCancel, kRefused };
+
+// Reads one fax-parameter message from a connected job pipe; the block only
+// with kTaken.
+JobPipeRead ReadFaxBlockMessage(HANDLE pipe, std::vector<BYTE>& block);
 // Reads one job-type message from a connected job pipe.
-bool ReadJobTypeMessage(HANDLE pipe, JobTypeChoice& choice);
+JobPipeRead ReadJobTypeMessage(HANDLE pipe, JobTypeChoice& choice);
+
+// Whose answer the job waits for. The watch thread that answered "RUN OK"
+// writes "Cancel" when the program ends, so its process's end, or the limit,
+// ends the wait; a "Cancel" from any other process is a late one of an
+// earlier job (the program's own closing cancel, or another process's watch
+// thread), and is dropped together with whatever its client still sends,
+// before the pipe serves this job again.
+struct JobPipeWait {
+  DWORD watch_process_id = 0;
+  DWORD limit_ms = kDialogAnswerLimitMs;
+};
 
 // Serves the job pipe for one message and hands the checked block to the
 // page-image library (SetPjlFaxCmd). FALSE for a cancel or any failure.
-BOOL RecvPjlFaxCmd();
+BOOL RecvPjlFaxCmd(const JobPipeWait& wait);
 // Serves the job pipe for one job-type message; `choice` changes only on TRUE.
-BOOL RecvJobType(JobTypeChoice& choice);
+BOOL RecvJobType(JobTypeChoice& choice, const JobPipeWait& wait);
 
 }  // namespace harlune

@@ -19,6 +19,7 @@ void ResetJobForNextJob() {
   s.previous_sheet = {};
   s.spool_failed = false;
   s.job_cancelled = false;
+  s.watch_thread_to_end = false;
 }
 
 void ResetJobStateForDriver() { ResetJobForNextJob(); }

@@ -4,6 +4,8 @@
 // here rather than in a PDEV. One job at a time per process.
 #pragma once
 
+#include <atomic>
+
 #include "caddow/settings_records.h"
 #include "platform/base/types.h"
 
@@ -44,7 +46,7 @@ struct DRVJOBSTATE {
   LONG first_page_binding_edge = 0;
   PreviousSheetSnapshot previous_sheet;
   WCHAR client_id[16] = {};
-  int watch_thread_count = 0;
+  std::atomic<int> watch_thread_count{0};
   HANDLE driver_mutex = nullptr;
   // Set by the spool callback when WritePrinter failed: the job is failed
   // from then on and DrvEndDoc reports it.
@@ -52,6 +54,11 @@ struct DRVJOBSTATE {
   // Set when a sheet was refused and the job was cancelled at the spooler:
   // the later hooks of the job fail, and DrvEndDoc reports it.
   bool job_cancelled = false;
+  // Set when the job's send-dialog exchange reached a watch thread that has
+  // not yet been told "THREAD EXIT": DrvEndDoc tells it. A job that asked
+  // for no dialog, or found no watch thread, has none to end, and its
+  // DrvEndDoc does not wait for one.
+  bool watch_thread_to_end = false;
   // The job's first DEVMODE (DrvEnablePDEV of the job's first PDEV); a PDEV
   // made during the job that changes the N-up choice takes its private
   // blocks back. Overwritten by the next job's first PDEV.

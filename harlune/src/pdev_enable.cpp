@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "watch_thread.h"
 #include "device_description.h"
 #include "driver_common/default_settings.h"
 #include "driver_common/devmode_build.h"
@@ -162,7 +163,9 @@ PDEV* EnablePdev(DEVMODEW* pdm, LPWSTR log_address, ULONG pattern_count, HSURF* 
   description.hpalDefault = pdev->default_palette;
   if (devinfo != nullptr) std::memcpy(devinfo, &description, std::min<std::size_t>(devinfo_size, sizeof description));
   if (patterns != nullptr) std::fill_n(patterns, pattern_count, nullptr);
-  // The watch thread (StartDlgRunThread) starts here; it belongs to the launch code.
+  // In an application process the watch thread waits for the spooler
+  // side's call to show the send dialog.
+  StartDlgRunThread(*pdev);
   return pdev;
 }
 

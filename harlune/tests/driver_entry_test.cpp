@@ -9,16 +9,48 @@
 #include "job_state.h"
 #include "platform/kernel/handle.h"
 #include "platform/kernel/sync.h"
+#include "sync_test_child.h"
 #include "temp_machine_root.h"
 
 namespace harlune {
 namespace {
 
 bool DriverMutexExists() {
-  HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kDriverMutexName);
+  HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, DriverMutexName().c_str());
   if (mutex == nullptr) return false;
   CloseHandle(mutex);
   return true;
+}
+
+// Another process of the same logon (the spooler side, say) holds its
+// driver lock until told to let go.
+int HoldDriverLock(const std::vector<std::string>&) {
+  DRVENABLEDATA data{};
+  if (!DrvEnableDriver(0x20000, sizeof data, &data)) return 2;
+  ScopedDriverLock lock;
+  platform::testing::SendToParent('L');
+  platform::testing::ReadByte(STDIN_FILENO, platform::testing::kChildTimeoutMs);
+  return 0;
+}
+
+constexpr platform::testing::ChildRole kChildRoles[] = {{"hold-driver-lock", HoldDriverLock}};
+[[maybe_unused]] const bool kRolesHooked = platform::testing::RunChildRoleIfAsked(kChildRoles);
+
+TEST(DriverEntry, AnotherProcessHoldingItsLockDoesNotBlockThisOne) {
+  platform::testing::TempMachineRoot root;
+  platform::testing::TestChild other("hold-driver-lock", {});
+  ASSERT_TRUE(other.started());
+  ASSERT_EQ(other.Receive(), std::optional<char>('L'));
+  DRVENABLEDATA data{};
+  ASSERT_TRUE(DrvEnableDriver(0x20000, sizeof data, &data));
+  HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, DriverMutexName().c_str());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  DrvDisableDriver();
+  other.Send('x');
+  EXPECT_EQ(other.Wait(), 0);
 }
 
 TEST(DriverEntry, RefusesAnOldEngineOrAShortRecordWithoutMakingTheMutex) {

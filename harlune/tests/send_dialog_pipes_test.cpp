@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,7 +88,7 @@ TEST_F(SendDialogPipes, FaxBlockOfTenThousandBytesArrivesWhole) {
   });
   ConnectNamedPipe(server, nullptr);
   std::vector<BYTE> received;
-  EXPECT_TRUE(ReadFaxBlockMessage(server, received));
+  EXPECT_EQ(ReadFaxBlockMessage(server, received), JobPipeRead::kTaken);
   dialog.join();
   EXPECT_EQ(std::string(received.begin(), received.end()), block);
   CloseHandle(server);
@@ -98,10 +101,29 @@ TEST_F(SendDialogPipes, FaxBlockFromAnotherProcess) {
   ASSERT_TRUE(dialog.started());
   ConnectNamedPipe(server, nullptr);
   std::vector<BYTE> received;
-  EXPECT_TRUE(ReadFaxBlockMessage(server, received));
+  EXPECT_EQ(ReadFaxBlockMessage(server, received), JobPipeRead::kTaken);
   EXPECT_EQ(std::string(received.begin(), received.end()), FaxBlockOf(5000));
   EXPECT_EQ(dialog.Wait(), 0);
   CloseHandle(server);
+}
+
+// A program that connects, begins its message and then neither writes nor
+// closes does not hold the job's wait beyond its limit.
+TEST_F(SendDialogPipes, StalledMessageEndsAtTheLimit) {
+  std::promise<HANDLE> connected;
+  std::thread dialog([&] {
+    HANDLE pipe = OpenJobPipe();
+    while (pipe == INVALID_HANDLE_VALUE) pipe = OpenJobPipe();
+    WriteBytes(pipe, "Ok\r\n");
+    connected.set_value(pipe);
+  });
+  auto received = std::make_shared<std::promise<BOOL>>();
+  std::future<BOOL> result = received->get_future();
+  std::thread([received] { received->set_value(RecvPjlFaxCmd({0, 300})); }).detach();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the read outlived its limit";
+  EXPECT_FALSE(result.get());
+  dialog.join();
+  CloseHandle(connected.get_future().get());
 }
 
 TEST_F(SendDialogPipes, RefusedFaxMessagesHandNothingOn) {
@@ -134,7 +156,7 @@ TEST_F(SendDialogPipes, RefusedFaxMessagesHandNothingOn) {
     EXPECT_TRUE(WriteBytes(client, c.bytes));
     CloseHandle(client);  // a reader that waits for more ends when the program does
     std::vector<BYTE> received;
-    EXPECT_FALSE(ReadFaxBlockMessage(server, received));
+    EXPECT_NE(ReadFaxBlockMessage(server, received), JobPipeRead::kTaken);
     CloseHandle(server);
   }
 }
@@ -166,7 +188,7 @@ TEST_F(SendDialogPipes, JobTypeMessages) {
     EXPECT_TRUE(WriteBytes(client, c.bytes));
     CloseHandle(client);
     JobTypeChoice choice{7, 7};
-    EXPECT_EQ(ReadJobTypeMessage(server, choice), c.taken);
+    EXPECT_EQ(ReadJobTypeMessage(server, choice) == JobPipeRead::kTaken, c.taken);
     if (c.taken) {
       EXPECT_EQ(choice.job_type, c.job_type);
       EXPECT_EQ(choice.submit_doc_list, c.submit_doc_list);

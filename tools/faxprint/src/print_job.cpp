@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "child_program.h"
+#include "dialog_job_notice.h"
 #include "interrupt_watch.h"
 #include "driver_common/printer_handle.h"
 #include "options.h"
@@ -193,6 +194,7 @@ std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::stri
     // when it failed first, the recording stopped because of it.
     if (pages || recording_error == ERROR_NO_DATA) {
       error = exit_code ? "the spooler side did not deliver the job" : "the spooler side did not end";
+      if (exit_code) error = ExplainUndeliveredDialogJob(request.queue, *devmode).value_or(error);
     }
     return std::nullopt;
   }
