@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "context_help.h"
+#include "document_page_messages.h"
 #include "module_state.h"
 #include "driver_common/auth_bridges.h"
 #include "driver_common/country_code.h"
@@ -269,45 +270,8 @@ INT_PTR CALLBACK FaxPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
     RedrawPreview(page, *context);
     return TRUE;
   }
-  SheetContext* context = PageContext(page);
-  if (context == nullptr) return FALSE;
-  switch (message) {
-    case WM_COMMAND:
-      OnCommand(page, *context, LOWORD(wparam), HIWORD(wparam));
-      RedrawPreview(page, *context);
-      return TRUE;
-    case WM_DRAWITEM:
-      return DrawPreviewItem(page, *context, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)) ? TRUE : FALSE;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-      switch (header->code) {
-        case PSN_SETACTIVE:
-          ShowFaxValues(page, *context);
-          RedrawPreview(page, *context);
-          return AnswerPage(page, 0);
-        case PSN_APPLY:
-          ApplyDocumentPages(*context);
-          return AnswerPage(page, PSNRET_NOERROR);
-        case PSN_RESET:
-          return AnswerPage(page, 0);
-        case PSN_HELP:
-          PageHelp(page, kFaxPageTopic, kHelpButton, 0);
-          return AnswerPage(page, 0);
-      }
-      return FALSE;
-    }
-    case WM_HELP:
-      PageHelp(page, 0, kHelpWmHelp, lparam);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      PageHelp(page, wparam, kHelpContextMenu, lparam);
-      return TRUE;
-    case WM_DESTROY:
-      FreePreview(page, *context);
-      DestroyTooltips(page, context);
-      return FALSE;
-  }
-  return FALSE;
+  static constexpr DocumentPage kPage{OnCommand, ShowFaxValues, kFaxPageTopic, false};
+  return DocumentPageMessage(kPage, page, message, wparam, lparam);
 }
 
 }  // namespace caddow

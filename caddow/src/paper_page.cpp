@@ -3,6 +3,7 @@
 #include <string>
 
 #include "context_help.h"
+#include "document_page_messages.h"
 #include "driver_common/country_code.h"
 #include "driver_common/default_settings.h"
 #include "driver_common/measure.h"
@@ -274,46 +275,8 @@ INT_PTR CALLBACK PaperPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lp
     }
     return TRUE;
   }
-  SheetContext* context = PageContext(page);
-  if (context == nullptr) return FALSE;
-  switch (message) {
-    case WM_COMMAND:
-      OnCommand(page, *context, LOWORD(wparam), HIWORD(wparam));
-      RedrawPreview(page, *context);
-      return TRUE;
-    case WM_DRAWITEM:
-      return DrawPreviewItem(page, *context, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)) ? TRUE : FALSE;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-      switch (header->code) {
-        case PSN_SETACTIVE:
-          ShowPaperValues(page, *context);
-          RedrawPreview(page, *context);
-          return AnswerPage(page, 0);
-        case PSN_APPLY:
-          ApplyDocumentPages(*context);
-          return AnswerPage(page, PSNRET_NOERROR);
-        case PSN_RESET:
-          return AnswerPage(page, 0);
-        case PSN_HELP:
-          PageHelp(page, kPaperPageTopic, kHelpButton, 0);
-          return AnswerPage(page, 0);
-      }
-      return FALSE;
-    }
-    case WM_HELP:
-      PageHelp(page, 0, kHelpWmHelp, lparam);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      PageHelp(page, wparam, kHelpContextMenu, lparam);
-      return TRUE;
-    case WM_DESTROY:
-      PageHelp(page, 0, kHelpPageDestroyed, 0);
-      FreePreview(page, *context);
-      DestroyTooltips(page, context);
-      return FALSE;
-  }
-  return FALSE;
+  static constexpr DocumentPage kPage{OnCommand, ShowPaperValues, kPaperPageTopic, true};
+  return DocumentPageMessage(kPage, page, message, wparam, lparam);
 }
 
 }  // namespace caddow
