@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace platform::testing {
 
@@ -67,7 +68,15 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
     }
   }
   int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (waitpid(child, &status, 0) == child) {
+    if (WIFEXITED(status)) {
+      result.exit_code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      // Said where a failing test shows the errors: a program that ends by
+      // a signal often writes nothing itself.
+      result.errors += "\n[ended by signal " + std::to_string(WTERMSIG(status)) + "]\n";
+    }
+  }
   return result;
 }
 
