@@ -81,27 +81,14 @@ CADDOW_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM l
       if (context == nullptr) return -1;
       if (header->Flags & DPS_NOPERMISSION) context->write_access = false;
       const LONG answer = InitDeviceSheet(*pPSUIInfo, *context);
-      if (answer <= 0) {
-        FreeSheetContext(context);
-        pPSUIInfo->UserData = 0;
-      }
+      if (answer <= 0) EndSheet(*pPSUIInfo, context);
       return answer;
     }
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
-      auto* sheet = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
-      if (sheet == nullptr) return -1;
-      sheet->cbSize = sizeof(PROPSHEETUI_INFO_HEADER);
-      sheet->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-      sheet->pTitle = nullptr;
-      sheet->hWndParent = nullptr;
-      sheet->hInst = ModuleHandle();
-      sheet->IconID = 0;
-      return 1;
-    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER:
+      return FillSheetInfoHeader(reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam));
     case PROPSHEETUI_REASON_DESTROY:
       EndPortMonitorBrowser();
-      FreeSheetContext(context);
-      pPSUIInfo->UserData = 0;
+      EndSheet(*pPSUIInfo, context);
       return 1;
     case PROPSHEETUI_REASON_SET_RESULT: {
       if (context == nullptr) return -1;

@@ -268,27 +268,14 @@ CADDOW_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM
     case PROPSHEETUI_REASON_INIT: {
       if (context == nullptr) return -1;
       const LONG answer = InitDocumentSheet(*pPSUIInfo, *header, *context);
-      if (answer <= 0) {
-        FreeSheetContext(context);
-        pPSUIInfo->UserData = 0;
-      }
+      if (answer <= 0) EndSheet(*pPSUIInfo, context);
       return answer;
     }
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
-      auto* sheet = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
-      if (sheet == nullptr) return -1;
-      sheet->cbSize = sizeof(PROPSHEETUI_INFO_HEADER);
-      sheet->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-      sheet->pTitle = nullptr;
-      sheet->hWndParent = nullptr;
-      sheet->hInst = ModuleHandle();
-      sheet->IconID = 0;
-      return 1;
-    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER:
+      return FillSheetInfoHeader(reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam));
     case PROPSHEETUI_REASON_DESTROY:
       EndPortMonitorBrowser();
-      FreeSheetContext(context);
-      pPSUIInfo->UserData = 0;
+      EndSheet(*pPSUIInfo, context);
       return 1;
     case PROPSHEETUI_REASON_SET_RESULT: {
       auto* result = reinterpret_cast<SETRESULT_INFO*>(lParam);

@@ -128,4 +128,20 @@ void ApplyDocumentPages(SheetContext& context) {
   if (context.callback != nullptr) context.callback(context.callback_handle, CPSFUNC_SET_RESULT, CPSUI_OK, 0);
 }
 
+LONG FillSheetInfoHeader(PROPSHEETUI_INFO_HEADER* sheet) {
+  if (sheet == nullptr) return -1;
+  sheet->cbSize = sizeof(PROPSHEETUI_INFO_HEADER);
+  sheet->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+  sheet->pTitle = nullptr;
+  sheet->hWndParent = nullptr;
+  sheet->hInst = ModuleHandle();
+  sheet->IconID = 0;
+  return 1;
+}
+
+void EndSheet(PROPSHEETUI_INFO& info, SheetContext* context) {
+  FreeSheetContext(context);
+  info.UserData = 0;
+}
+
 }  // namespace caddow

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/propsheet/compstui.h"
 #include "platform/propsheet/prsht.h"
 #include "platform/user/resource.h"
 #include "sheet_context.h"
@@ -27,6 +28,11 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
 // (whose lParam is the PROPSHEETPAGEW whose lParam is the option-item list).
 SheetContext* AttachPageContext(HWND page, LPARAM init_param);
 SheetContext* PageContext(HWND page);
+
+// The sheet header both sheets give the host (GET_INFO_HEADER): -1 without one.
+LONG FillSheetInfoHeader(PROPSHEETUI_INFO_HEADER* sheet);
+// Frees the sheet's context and forgets it in the host's record.
+void EndSheet(PROPSHEETUI_INFO& info, SheetContext* context);
 
 // Answers a page notification through DWLP_MSGRESULT.
 INT_PTR AnswerPage(HWND page, LRESULT result);
