@@ -108,6 +108,11 @@ bool CurlTransfer::ConfigureEasy(const TransferSetup& setup) {
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_FORBID_REUSE, 1L);
   set(CURLOPT_FRESH_CONNECT, 1L);
+  // Every request has its own handle and connection, so a TLS session is
+  // never resumed. Keeping none also matters: a TLS 1.3 server's session
+  // tickets can arrive while the connection is being closed, and libcurl
+  // then drops the sessions it took without freeing them.
+  set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
   set(CURLOPT_CONNECTTIMEOUT_MS, connect_ms);
   set(CURLOPT_HTTP09_ALLOWED, 0L);
   set(CURLOPT_SSL_VERIFYPEER, 1L);
