@@ -21,6 +21,7 @@
 #include "platform/user/control_messages.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_user.h"
+#include "platform/user/display_view.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
@@ -28,6 +29,7 @@
 #include "platform/user/window_focus.h"
 #include "refused_port.h"
 #include "temp_folder.h"
+#include "xvfb_display.h"
 
 namespace pellamy::testing {
 namespace {
@@ -194,6 +196,8 @@ class LoginWorkflowTest : public PellamyTest {
     UserClick(GetDlgItem(dialog, IDOK));
   }
 
+  void RunScenarioTable();
+
   platform::testing::TempFolder scratch_;
   std::optional<devsim::testing::DevsimProcess> devsim_;
   platform::user::ScriptedMessageBoxes boxes_;
@@ -245,7 +249,9 @@ TEST_F(LoginWorkflowTest, AUserFromTheListLogsInAndIsStored) {
   EXPECT_EQ(Dword(u"Recent Transfer"), static_cast<DWORD>(port) << 16);
 }
 
-TEST_F(LoginWorkflowTest, ScenarioTable) {
+// The scenarios of the login, each from a fresh device and user key; run
+// headless and once more with the GTK view showing the dialogs.
+void LoginWorkflowTest::RunScenarioTable() {
   struct Scenario {
     const char* name;
     const char* fixture;
@@ -349,6 +355,18 @@ TEST_F(LoginWorkflowTest, ScenarioTable) {
     devsim_.reset();
     fs::remove_all(scratch_.path() / "requests");
   }
+}
+
+TEST_F(LoginWorkflowTest, ScenarioTable) { RunScenarioTable(); }
+
+// The same scenarios with the dialogs shown on a display: the view changes
+// nothing the dialogs, the boxes or the device see.
+TEST_F(LoginWorkflowTest, ScenarioTableThroughTheGtkView) {
+  platform::testing::XvfbDisplay display;
+  ASSERT_TRUE(display.ok()) << display.error();
+  ASSERT_TRUE(platform::user::UseDisplayWhenShown());
+  RunScenarioTable();
+  EXPECT_TRUE(platform::user::DisplayViewStarted());
 }
 
 TEST_F(LoginWorkflowTest, ANullOwnerIsRefusedBeforeAnythingHappens) {

@@ -9,6 +9,11 @@
 
 #include <cstdlib>
 
+// The suppressions for this program itself, when it is built with the
+// sanitizers (unused otherwise).
+extern "C" const char* __lsan_default_options();
+extern "C" const char* __lsan_default_options() { return "suppressions=" GTK_LEAK_SUPPRESSIONS; }
+
 namespace platform::testing {
 namespace {
 
@@ -19,6 +24,11 @@ constexpr int kStartLimitMs = 60000;
 }  // namespace
 
 XvfbDisplay::XvfbDisplay() {
+  if (const char* previous = std::getenv("LSAN_OPTIONS")) {
+    had_leak_options_ = true;
+    previous_leak_options_ = previous;
+  }
+  setenv("LSAN_OPTIONS", "suppressions=" GTK_LEAK_SUPPRESSIONS, 1);
   int ends[2];
   if (pipe(ends) != 0) {
     error_ = "pipe failed";
@@ -64,6 +74,11 @@ XvfbDisplay::XvfbDisplay() {
 }
 
 XvfbDisplay::~XvfbDisplay() {
+  if (had_leak_options_) {
+    setenv("LSAN_OPTIONS", previous_leak_options_.c_str(), 1);
+  } else {
+    unsetenv("LSAN_OPTIONS");
+  }
   if (had_display_) {
     setenv("DISPLAY", previous_display_.c_str(), 1);
   } else if (!name_.empty()) {

@@ -1,6 +1,11 @@
 // An X display of the test's own: Xvfb on a display number it picks itself
 // (-displayfd), DISPLAY naming it while the object lives, and the server
 // stopped when it goes.
+//
+// GTK keeps allocations until the process ends. The sanitizer builds read
+// LeakSanitizer's suppressions of those libraries (lsan-gtk.supp) in the test
+// program that links this, and the object names them in LSAN_OPTIONS for the
+// programs the test starts while it lives.
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +33,8 @@ class XvfbDisplay {
   std::string error_;
   std::string previous_display_;
   bool had_display_ = false;
+  std::string previous_leak_options_;
+  bool had_leak_options_ = false;
 };
 
 }  // namespace platform::testing
