@@ -118,7 +118,11 @@ WidgetTree::Entry& WidgetTree::Make(const WindowSnapshot& window) {
       widget = gtk_check_button_new_with_mnemonic("");
       break;
     case WidgetKind::kRadioButton:
-      widget = gtk_radio_button_new_with_mnemonic(nullptr, "");
+      // GTK unchecks a radio button only by checking another of its group:
+      // each has a partner that is never shown, checked when it is not.
+      entry.partner = gtk_radio_button_new(nullptr);
+      g_object_ref_sink(entry.partner);
+      widget = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(entry.partner), "");
       break;
     case WidgetKind::kGroupBox:
       widget = gtk_frame_new(nullptr);
@@ -179,7 +183,10 @@ void WidgetTree::Place(Entry& entry, const WindowSnapshot& window) {
   }
   GtkWidget* parent = gtk_widget_get_parent(entry.widget);
   if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), entry.widget, window.place.left, window.place.top);
-  gtk_widget_set_size_request(entry.widget, window.place.width(), window.place.height());
+  // A drop-down combo box's place includes its list; closed, it is one line
+  // high, as GTK draws it.
+  const int height = window.kind == WidgetKind::kComboBox ? -1 : window.place.height();
+  gtk_widget_set_size_request(entry.widget, window.place.width(), height);
 }
 
 void WidgetTree::Update(Entry& entry, const WindowSnapshot& window) {
@@ -230,8 +237,10 @@ void WidgetTree::Update(Entry& entry, const WindowSnapshot& window) {
       }
       break;
     }
-    case WidgetKind::kCheckBox:
     case WidgetKind::kRadioButton:
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(window.checked == BST_CHECKED ? widget : entry.partner), TRUE);
+      break;
+    case WidgetKind::kCheckBox:
       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), window.checked == BST_CHECKED);
       gtk_toggle_button_set_inconsistent(GTK_TOGGLE_BUTTON(widget), window.checked == BST_INDETERMINATE);
       break;
@@ -273,6 +282,7 @@ void WidgetTree::Remove(HWND window) {
   auto found = entries_.find(window);
   if (found == entries_.end()) return;
   if (found->second.widget) gtk_widget_destroy(found->second.widget);
+  if (found->second.partner) g_object_unref(found->second.partner);
   entries_.erase(found);
 }
 

@@ -34,6 +34,7 @@ class WidgetTree {
     WidgetKind kind = WidgetKind::kHidden;
     GtkWidget* widget = nullptr;     // what is placed in the parent
     GtkWidget* container = nullptr;  // where the children go (top-level windows, panes)
+    GtkWidget* partner = nullptr;    // a radio button's unseen partner (a reference of ours)
     gulong change_handler = 0;       // a combo box's "changed", blocked while the model sets it
     WindowSnapshot shown;
   };
