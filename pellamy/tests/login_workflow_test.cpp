@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devsim_process.h"
+#include "device_requests.h"
 #include "pellamy_fixture.h"
 #include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
@@ -135,19 +136,7 @@ class LoginWorkflowTest : public PellamyTest {
   }
 
   // The CGIs the device was asked, in order.
-  std::vector<std::string> CgisCalled() const {
-    std::vector<std::string> paths;
-    for (int number = 1;; ++number) {
-      char name[32];
-      std::snprintf(name, sizeof name, "request-%04d", number);
-      std::ifstream reading(scratch_.path() / "requests" / name / "reading.txt");
-      if (!reading) break;
-      for (std::string line; std::getline(reading, line);) {
-        if (line.rfind("path: /cgi-bin/", 0) == 0) paths.push_back(line.substr(15));
-      }
-    }
-    return paths;
-  }
+  std::vector<std::string> CgisCalled() const { return pellamy::testing::CgisCalled(scratch_.path() / "requests"); }
 
   std::vector<int> BoxesShown() const {
     std::vector<int> ids;

@@ -47,19 +47,19 @@ std::vector<std::string> VisibleWindows(const std::string& window_class) {
   return Lines(RunProgram({"xdotool", "search", "--onlyvisible", "--class", window_class}).output);
 }
 
-XWindow WaitForNewWindow(const std::string& window_class, const std::set<std::string>& known) {
+XWindow WaitForNewWindow(const std::string& window_class, const std::set<std::string>& known,
+                         const std::string& title) {
+  std::vector<std::string> search{"xdotool", "search", "--onlyvisible", "--class", window_class};
+  if (!title.empty()) {
+    search = {"xdotool", "search", "--all", "--onlyvisible", "--class", window_class, "--name", "^" + title + "$"};
+  }
   for (int look = 0; look < kLooks; ++look) {
-    for (const std::string& id : VisibleWindows(window_class)) {
+    for (const std::string& id : Lines(RunProgram(search).output)) {
       if (known.count(id)) continue;
       XWindow window{id};
       // A window mapped a moment ago may not have its size yet; the next
       // look finds it settled.
-      if (Geometry(window) && window.width > 1 && window.height > 1) {
-        // Let GTK draw what it was given before anyone looks at it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Geometry(window);
-        return window;
-      }
+      if (Geometry(window) && window.width > 1 && window.height > 1) return window;
     }
     std::this_thread::sleep_for(kLookEvery);
   }
@@ -117,6 +117,27 @@ Screenshot TakeScreenshot(const XWindow& window, const std::string& path) {
   shot.rgb.assign(pixels.output.begin(), pixels.output.end());
   if (shot.rgb.size() != static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) * 3) {
     shot = Screenshot{};
+  }
+  return shot;
+}
+
+Screenshot TakeSettledScreenshot(const XWindow& window, const std::string& path) {
+  Screenshot last = TakeScreenshot(window, path);
+  for (int look = 0; look < 50; ++look) {
+    std::this_thread::sleep_for(kLookEvery);
+    Screenshot next = TakeScreenshot(window, path);
+    if (next.width == last.width && next.height == last.height && next.rgb == last.rgb) return next;
+    last = std::move(next);
+  }
+  return last;
+}
+
+Screenshot WaitForPicture(const XWindow& window, const std::string& path,
+                          const std::function<bool(const Screenshot&)>& shows) {
+  Screenshot shot = TakeSettledScreenshot(window, path);
+  for (int look = 0; look < 50 && !shows(shot); ++look) {
+    std::this_thread::sleep_for(kLookEvery);
+    shot = TakeSettledScreenshot(window, path);
   }
   return shot;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,10 +22,12 @@ struct XWindow {
 // The visible top-level windows whose class is `window_class`.
 std::vector<std::string> VisibleWindows(const std::string& window_class);
 
-// Waits for a visible window of the class that is none of `known`, and
-// answers it with its place and size (an empty id when the program's
-// windows did not change within a minute: a bound on a hang).
-XWindow WaitForNewWindow(const std::string& window_class, const std::set<std::string>& known);
+// Waits for a visible window of the class that is none of `known` (and,
+// when `title` is given, has exactly that title), and answers it with its
+// place and size (an empty id when none came within a minute: a bound on a
+// hang).
+XWindow WaitForNewWindow(const std::string& window_class, const std::set<std::string>& known,
+                         const std::string& title = "");
 // Waits until `window` is no longer visible; false after a minute.
 bool WaitUntilGone(const std::string& window_class, const XWindow& window);
 
@@ -43,5 +46,12 @@ struct Screenshot {
   int DarkPixels(int left, int top, int right, int bottom) const;
 };
 Screenshot TakeScreenshot(const XWindow& window, const std::string& path);
+// The same once the window's drawing has settled: two pictures in a row
+// alike (a bound of fifty tries).
+Screenshot TakeSettledScreenshot(const XWindow& window, const std::string& path);
+// Settled pictures until one shows what `shows` looks for (a bound of fifty
+// tries, for a program that draws slowly); the last one taken.
+Screenshot WaitForPicture(const XWindow& window, const std::string& path,
+                          const std::function<bool(const Screenshot&)>& shows);
 
 }  // namespace platform::testing

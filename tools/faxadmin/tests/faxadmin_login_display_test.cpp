@@ -5,11 +5,9 @@
 // simulator on 127.0.0.1 asked to log the user in.
 //
 // Dialogs are laid out in dialog units of their font as the display draws
-// it: the test measures "MS Shell Dlg" 8 (fontconfig's substitute for it) at
-// 96 dpi with pango as Win32 measures a dialog font, and expects each window
-// at its template's size in those units.
+// it ("MS Shell Dlg" 8, fontconfig's substitute for it, at 96 dpi): each
+// window is expected at its template's size in those units.
 #include <gtest/gtest.h>
-#include <pango/pangocairo.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +17,8 @@
 #include <string>
 
 #include "devsim_process.h"
+#include "device_requests.h"
+#include "dialog_font.h"
 #include "run_program.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -33,6 +33,9 @@ using platform::testing::Screenshot;
 using platform::testing::XWindow;
 
 constexpr char kWindowClass[] = "faxadmin";
+// The dialogs' titles (the library's Japanese texts).
+constexpr char kSettingsTitle[] = "通信設定";
+constexpr char kLoginTitle[] = "ユーザー認証";
 
 // A device in network mode whose policy asks for a user ID and a password.
 constexpr char kDeviceFixture[] = R"([device]
@@ -69,23 +72,10 @@ struct BaseUnits {
   int CenterY(const DialogRect& r) const { return (Top(r) + Bottom(r)) / 2; }
 };
 
-// Win32's measure of a dialog font: the 52 Latin letters' average width,
-// rounded, and the line height.
+// The dialog font as the view measures it.
 BaseUnits MeasureDialogFont() {
-  PangoFontMap* map = pango_cairo_font_map_new();
-  PangoContext* context = pango_font_map_create_context(map);
-  pango_cairo_context_set_resolution(context, 96);
-  PangoFontDescription* font = pango_font_description_from_string("MS Shell Dlg,sans-serif 8");
-  PangoLayout* layout = pango_layout_new(context);
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", -1);
-  int width = 0, height = 0;
-  pango_layout_get_pixel_size(layout, &width, &height);
-  g_object_unref(layout);
-  pango_font_description_free(font);
-  g_object_unref(context);
-  g_object_unref(map);
-  return BaseUnits{(width / 26 + 1) / 2, height};
+  const std::optional<SIZE> units = platform::gtk::MeasureDialogFont(u"MS Shell Dlg", 8);
+  return units ? BaseUnits{units->cx, units->cy} : BaseUnits{};
 }
 
 class LoginOnDisplay : public ::testing::Test {
@@ -116,14 +106,19 @@ class LoginOnDisplay : public ::testing::Test {
     login_ = std::async(std::launch::async, [] { return Faxadmin({"login", "Fax"}); });
   }
 
-  XWindow NextWindow() {
-    XWindow window = platform::testing::WaitForNewWindow(kWindowClass, seen_);
+  XWindow NextWindow(const std::string& title = "") {
+    XWindow window = platform::testing::WaitForNewWindow(kWindowClass, seen_, title);
     seen_.insert(window.id);
     return window;
   }
 
+  // A picture of the window once it shows some text (the window is mapped
+  // a moment before GTK has drawn it).
   Screenshot Photograph(const XWindow& window, const std::string& name) {
-    return platform::testing::TakeScreenshot(window, std::string(ARTEFACT_FOLDER) + "/" + name + ".png");
+    return platform::testing::WaitForPicture(window, std::string(ARTEFACT_FOLDER) + "/" + name + ".png",
+                                             [](const Screenshot& shot) {
+                                               return shot.DarkPixels(0, 0, shot.width, shot.height) > 100;
+                                             });
   }
 
   void ExpectTemplateSize(const XWindow& window, const DialogRect& dialog) {
@@ -156,7 +151,7 @@ class LoginOnDisplay : public ::testing::Test {
     EXPECT_GT(box_shot.DarkPixels(0, 0, box_shot.width, box_shot.height / 2), 50);
     platform::testing::PressKeys(box, {"Return"});  // Yes is the default button
 
-    const XWindow settings = NextWindow();
+    const XWindow settings = NextWindow(kSettingsTitle);
     EXPECT_FALSE(settings.id.empty()) << "no communication settings";
     ExpectTemplateSize(settings, kSettingsDialog);
     const Screenshot settings_shot = Photograph(settings, "communication-settings");
@@ -168,24 +163,14 @@ class LoginOnDisplay : public ::testing::Test {
     platform::testing::TypeText(settings, std::to_string(devsim_.http_port()));
     platform::testing::ClickAt(settings, units_.CenterX(kSettingsOk), units_.CenterY(kSettingsOk));
 
-    const XWindow login = NextWindow();
+    const XWindow login = NextWindow(kLoginTitle);
     EXPECT_FALSE(login.id.empty()) << "no login dialog";
     ExpectTemplateSize(login, kLoginDialog);
     return login;
   }
 
   std::vector<std::string> CgisCalled() const {
-    std::vector<std::string> paths;
-    for (int number = 1;; ++number) {
-      char name[32];
-      std::snprintf(name, sizeof name, "request-%04d", number);
-      std::ifstream reading(scratch_.path() / "requests" / name / "reading.txt");
-      if (!reading) break;
-      for (std::string line; std::getline(reading, line);) {
-        if (line.rfind("path: /cgi-bin/", 0) == 0) paths.push_back(line.substr(15));
-      }
-    }
-    return paths;
+    return pellamy::testing::CgisCalled(scratch_.path() / "requests");
   }
 
   platform::testing::XvfbDisplay display_;
@@ -208,8 +193,13 @@ TEST_F(LoginOnDisplay, AUserTypedAndOkLogsInAtTheDevice) {
   platform::testing::TypeText(login, "alice");
   platform::testing::PressKeys(login, {"Tab"});
   platform::testing::TypeText(login, "secret");
-  const Screenshot typed = Photograph(login, "login-typed");
-  EXPECT_GT(typed.DarkPixels(0, 0, typed.width, typed.height), empty.DarkPixels(0, 0, empty.width, empty.height));
+  const int dark_before = empty.DarkPixels(0, 0, empty.width, empty.height);
+  auto more_text = [dark_before](const Screenshot& shot) {
+    return shot.DarkPixels(0, 0, shot.width, shot.height) > dark_before;
+  };
+  const Screenshot typed =
+      platform::testing::WaitForPicture(login, std::string(ARTEFACT_FOLDER) + "/login-typed.png", more_text);
+  EXPECT_TRUE(more_text(typed));
   platform::testing::ClickAt(login, units_.CenterX(kLoginOk), units_.CenterY(kLoginOk));
 
   const platform::testing::ProgramResult result = login_.get();
