@@ -353,6 +353,7 @@ TEST_F(LoginWorkflowTest, ScenarioTable) { RunScenarioTable(); }
 TEST_F(LoginWorkflowTest, ScenarioTableThroughTheGtkView) {
   platform::testing::XvfbDisplay display;
   ASSERT_TRUE(display.ok()) << display.error();
+  display.KeepForTheProcess();
   ASSERT_TRUE(platform::user::UseDisplayWhenShown());
   RunScenarioTable();
   EXPECT_TRUE(platform::user::DisplayViewStarted());

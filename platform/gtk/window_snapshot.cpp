@@ -72,8 +72,10 @@ WidgetKind StaticKind(DWORD style) {
 }
 
 WidgetKind KindOf(HWND window, DWORD style) {
-  if (!(style & WS_CHILD)) return WidgetKind::kTopLevel;
   const std::u16string name = ClassOf(window);
+  // A tooltip is a pop-up of its own on Win32; the view has no tooltips.
+  if (name == TOOLTIPS_CLASSW) return WidgetKind::kHidden;
+  if (!(style & WS_CHILD)) return WidgetKind::kTopLevel;
   if (name == WC_BUTTONW) return ButtonKind(style);
   if (name == WC_STATICW) return StaticKind(style);
   if (name == WC_EDITW) return WidgetKind::kEdit;
@@ -82,7 +84,6 @@ WidgetKind KindOf(HWND window, DWORD style) {
   if (name == WC_TABCONTROLW) return WidgetKind::kTabStrip;
   if (name == WC_LISTVIEWW) return WidgetKind::kListView;
   if (name == PROGRESS_CLASSW) return WidgetKind::kProgressBar;
-  if (name == TOOLTIPS_CLASSW) return WidgetKind::kHidden;
   return WidgetKind::kPane;
 }
 

@@ -123,7 +123,7 @@ Screenshot TakeScreenshot(const XWindow& window, const std::string& path) {
 
 Screenshot TakeSettledScreenshot(const XWindow& window, const std::string& path) {
   Screenshot last = TakeScreenshot(window, path);
-  for (int look = 0; look < 50; ++look) {
+  for (int look = 0; look < 20; ++look) {
     std::this_thread::sleep_for(kLookEvery);
     Screenshot next = TakeScreenshot(window, path);
     if (next.width == last.width && next.height == last.height && next.rgb == last.rgb) return next;
@@ -135,7 +135,7 @@ Screenshot TakeSettledScreenshot(const XWindow& window, const std::string& path)
 Screenshot WaitForPicture(const XWindow& window, const std::string& path,
                           const std::function<bool(const Screenshot&)>& shows) {
   Screenshot shot = TakeSettledScreenshot(window, path);
-  for (int look = 0; look < 50 && !shows(shot); ++look) {
+  for (int look = 0; look < 20 && !shows(shot); ++look) {
     std::this_thread::sleep_for(kLookEvery);
     shot = TakeSettledScreenshot(window, path);
   }

@@ -47,9 +47,9 @@ struct Screenshot {
 };
 Screenshot TakeScreenshot(const XWindow& window, const std::string& path);
 // The same once the window's drawing has settled: two pictures in a row
-// alike (a bound of fifty tries).
+// alike (a bound of twenty tries).
 Screenshot TakeSettledScreenshot(const XWindow& window, const std::string& path);
-// Settled pictures until one shows what `shows` looks for (a bound of fifty
+// Settled pictures until one shows what `shows` looks for (a bound of twenty
 // tries, for a program that draws slowly); the last one taken.
 Screenshot WaitForPicture(const XWindow& window, const std::string& path,
                           const std::function<bool(const Screenshot&)>& shows);

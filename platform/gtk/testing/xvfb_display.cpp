@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +35,12 @@ XvfbDisplay::XvfbDisplay() {
     error_ = "pipe failed";
     return;
   }
+  const pid_t test = getpid();
   server_ = fork();
   if (server_ == 0) {
+    // The server never outlives the test program.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != test) _exit(127);
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(null_fd, 1);
@@ -74,6 +79,7 @@ XvfbDisplay::XvfbDisplay() {
 }
 
 XvfbDisplay::~XvfbDisplay() {
+  if (kept_) return;
   if (had_leak_options_) {
     setenv("LSAN_OPTIONS", previous_leak_options_.c_str(), 1);
   } else {

@@ -27,6 +27,12 @@ class XvfbDisplay {
   // ":N"
   const std::string& name() const { return name_; }
 
+  // Keeps the server (and DISPLAY) until this process ends, when the server
+  // is stopped by the kernel's parent-death signal: for a test that shows
+  // windows itself, since GTK stays connected to its display as long as the
+  // process lives and ends the process when the display goes away.
+  void KeepForTheProcess() { kept_ = true; }
+
  private:
   pid_t server_ = -1;
   std::string name_;
@@ -35,6 +41,7 @@ class XvfbDisplay {
   bool had_display_ = false;
   std::string previous_leak_options_;
   bool had_leak_options_ = false;
+  bool kept_ = false;
 };
 
 }  // namespace platform::testing

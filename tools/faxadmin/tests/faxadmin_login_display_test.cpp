@@ -33,7 +33,8 @@ using platform::testing::Screenshot;
 using platform::testing::XWindow;
 
 constexpr char kWindowClass[] = "faxadmin";
-// The dialogs' titles (the library's Japanese texts).
+// The windows' titles (the dialogs': the library's Japanese texts).
+constexpr char kBoxTitle[] = "Pellamy";  // the library's name
 constexpr char kSettingsTitle[] = "通信設定";
 constexpr char kLoginTitle[] = "ユーザー認証";
 
@@ -143,7 +144,7 @@ class LoginOnDisplay : public ::testing::Test {
   // not answer, Yes, the settings with the device's port typed, OK: the
   // login dialog.
   XWindow ReachLoginDialog() {
-    const XWindow box = NextWindow();
+    const XWindow box = NextWindow(kBoxTitle);
     EXPECT_FALSE(box.id.empty()) << "no reconnect box";
     const Screenshot box_shot = Photograph(box, "reconnect-box");
     EXPECT_EQ(box_shot.width, box.width);
