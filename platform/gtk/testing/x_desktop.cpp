@@ -51,7 +51,9 @@ XWindow WaitForNewWindow(const std::string& window_class, const std::set<std::st
                          const std::string& title) {
   std::vector<std::string> search{"xdotool", "search", "--onlyvisible", "--class", window_class};
   if (!title.empty()) {
-    search = {"xdotool", "search", "--all", "--onlyvisible", "--class", window_class, "--name", "^" + title + "$"};
+    // xdotool matches one pattern: the title alone (the test's display has
+    // none but the program's windows).
+    search = {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"};
   }
   for (int look = 0; look < kLooks; ++look) {
     for (const std::string& id : Lines(RunProgram(search).output)) {

@@ -160,7 +160,8 @@ class LoginOnDisplay : public ::testing::Test {
     EXPECT_EQ(settings_shot.height, settings.height);
     ExpectDefaultButton(settings_shot, kSettingsOk, kSettingsCancel);
     ExpectText(settings_shot, kSettingsText);
-    // The port field has the focus with its text selected: typing replaces it.
+    // The port field has the focus: its text ("80") erased, the device's typed.
+    platform::testing::PressKeys(settings, {"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
     platform::testing::TypeText(settings, std::to_string(devsim_.http_port()));
     platform::testing::ClickAt(settings, units_.CenterX(kSettingsOk), units_.CenterY(kSettingsOk));
 
