@@ -74,8 +74,14 @@ void DrawListView(GtkWidget* widget, cairo_t* cr, const WindowSnapshot& shown, i
       left += shown.column_widths[column];
     }
   }
-  // The header's column dividers.
+  // The header: each column's text, then the dividers.
   double left = 0;
+  for (std::size_t column = 0; column < shown.column_widths.size() && column < shown.column_texts.size(); ++column) {
+    Ink(cr, false);
+    DrawText(widget, cr, shown.column_texts[column], left + 4, 0, shown.column_widths[column] - 8, kHeaderHeight);
+    left += shown.column_widths[column];
+  }
+  left = 0;
   cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
   for (int column_width : shown.column_widths) {
     left += column_width;

@@ -1,14 +1,11 @@
 // The person's input as the model's messages (input_messages.h).
 #include "input_messages.h"
 
-#include <gdk/gdkkeysyms.h>
-
-#include <string>
-
 #include "platform/user/control_messages.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "platform/user/window_messages.h"
+#include "key_translation.h"
 #include "widget_tree.h"
 
 namespace platform::gtk {
@@ -37,25 +34,6 @@ gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   return TRUE;
 }
 
-// The virtual key of a key that is no character of its own, or 0.
-WPARAM VirtualKeyOf(guint keyval) {
-  struct Key {
-    guint keyval;
-    WPARAM virtual_key;
-  };
-  static constexpr Key kKeys[] = {
-      {GDK_KEY_Tab, VK_TAB},         {GDK_KEY_ISO_Left_Tab, VK_TAB}, {GDK_KEY_Return, VK_RETURN},
-      {GDK_KEY_KP_Enter, VK_RETURN}, {GDK_KEY_Escape, VK_ESCAPE},    {GDK_KEY_space, VK_SPACE},
-      {GDK_KEY_BackSpace, VK_BACK},  {GDK_KEY_Left, VK_LEFT},        {GDK_KEY_Right, VK_RIGHT},
-      {GDK_KEY_Up, VK_UP},           {GDK_KEY_Down, VK_DOWN},        {GDK_KEY_Home, VK_HOME},
-      {GDK_KEY_End, VK_END},         {GDK_KEY_Delete, VK_DELETE},
-  };
-  for (const Key& key : kKeys) {
-    if (key.keyval == keyval) return key.virtual_key;
-  }
-  return 0;
-}
-
 HWND KeyTarget(HWND top_level) {
   HWND focus = WidgetTree::Get().FocusOf(top_level);
   return focus ? focus : top_level;
@@ -63,20 +41,8 @@ HWND KeyTarget(HWND top_level) {
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   const HWND target = KeyTarget(WindowOf(data));
-  const bool down = event->type == GDK_KEY_PRESS;
-  if (const WPARAM virtual_key = VirtualKeyOf(event->keyval)) {
-    PostMessageW(target, down ? WM_KEYDOWN : WM_KEYUP, virtual_key, down ? 1 : static_cast<LPARAM>(0xC0000001u));
-    return TRUE;
-  }
-  if (!down) return TRUE;
-  const gunichar character = gdk_keyval_to_unicode(event->keyval);
-  if (character == 0 || g_unichar_iscntrl(character)) return TRUE;
-  if (character < 0x10000) {
-    PostMessageW(target, WM_CHAR, static_cast<WPARAM>(character), 1);
-  } else {
-    const gunichar above = character - 0x10000;
-    PostMessageW(target, WM_CHAR, static_cast<WPARAM>(0xD800 + (above >> 10)), 1);
-    PostMessageW(target, WM_CHAR, static_cast<WPARAM>(0xDC00 + (above & 0x3FF)), 1);
+  for (const KeyMessage& key : TranslateKey(event->keyval, event->type == GDK_KEY_PRESS)) {
+    PostMessageW(target, key.message, key.wparam, key.lparam);
   }
   return TRUE;
 }

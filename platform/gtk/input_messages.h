@@ -5,13 +5,8 @@
 //   mouse button 1 pressed, released, double-clicked over a control
 //                       WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK to the
 //                       control, at the point in its client area
-//   Tab, Enter, Escape, Space, Backspace, the arrows, Home, End, Delete
-//                       WM_KEYDOWN with the virtual key to the model's focus
-//                       window (the loop's TranslateMessage adds WM_CHAR for
-//                       those that have a character), WM_KEYUP on release
-//   any other key that gives a character
-//                       WM_CHAR with the character (UTF-16, one message a
-//                       code unit) to the focus window
+//   keys                the key messages of key_translation.h, to the model's
+//                       focus window
 //   a combo box's line chosen in its popup
 //                       CB_SETCURSEL to it, then WM_COMMAND CBN_SELCHANGE to
 //                       its parent

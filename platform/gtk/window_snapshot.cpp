@@ -1,6 +1,7 @@
 // Reading a thread's windows for the GTK view (window_snapshot.h).
 #include "window_snapshot.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/base/unicode.h"
@@ -21,8 +22,7 @@
 namespace platform::gtk {
 namespace {
 
-// A list view has no more columns than this; the column widths end at the
-// first column that has none.
+// A list view has no more columns than this.
 constexpr int kMostColumns = 64;
 
 std::u16string ClassOf(HWND window) {
@@ -131,9 +131,14 @@ void ReadTabs(WindowSnapshot& shot) {
 
 void ReadListView(WindowSnapshot& shot) {
   for (int column = 0; column < kMostColumns; ++column) {
-    const LRESULT width = Ask(shot.hwnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column));
-    if (width <= 0) break;
-    shot.column_widths.push_back(static_cast<int>(width));
+    WCHAR text[128] = {};
+    LVCOLUMNW asked{};
+    asked.mask = LVCF_TEXT | LVCF_WIDTH;
+    asked.pszText = text;
+    asked.cchTextMax = 128;
+    if (!Ask(shot.hwnd, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&asked))) break;
+    shot.column_texts.push_back(Utf16ToUtf8(text));
+    shot.column_widths.push_back(std::max(0, asked.cx));
   }
   const LRESULT count = Ask(shot.hwnd, LVM_GETITEMCOUNT);
   for (LRESULT row = 0; row < count; ++row) {

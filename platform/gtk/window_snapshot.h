@@ -74,8 +74,9 @@ struct WindowSnapshot {
   std::vector<std::string> lines;
   int selected = -1;
   int line_height = 0;
-  // List views: the column widths, the rows (their cells) and which rows
-  // are selected.
+  // List views: the columns (header texts and widths), the rows (their
+  // cells) and which rows are selected.
+  std::vector<std::string> column_texts;
   std::vector<int> column_widths;
   std::vector<std::vector<std::string>> rows;
   std::vector<bool> row_selected;

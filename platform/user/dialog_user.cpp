@@ -1,10 +1,11 @@
 // The headless user: who takes a modal dialog's turns, the hand that acts
-// as a person would, and the keys it holds down.
+// as a person would.
 #include "platform/user/dialog_user.h"
 
 #include <atomic>
 
 #include "dialog_state.h"
+#include "key_state.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
@@ -14,7 +15,6 @@
 namespace {
 
 std::atomic<platform::user::DialogUser*> g_user{nullptr};
-thread_local bool g_shift_down = false;
 
 // The dialog that holds a window: its top-level window when that is a
 // dialog, else none.
@@ -39,11 +39,6 @@ void Deliver(MSG message) {
 
 }  // namespace
 
-extern "C" SHORT WINAPI GetKeyState(int nVirtKey) {
-  if (nVirtKey == static_cast<int>(VK_SHIFT) && g_shift_down) return static_cast<SHORT>(0x8000);
-  return 0;
-}
-
 namespace platform::user {
 
 void SetDialogUser(DialogUser* user) { g_user.store(user); }
@@ -65,9 +60,9 @@ void UserType(HWND control, std::u16string_view text) {
 void UserPressKey(WPARAM virtual_key, bool shift) {
   HWND focus = GetFocus();
   if (!focus) focus = GetActiveWindow();
-  g_shift_down = shift;
+  platform::user::internal::SetShiftDown(shift);
   Deliver(MSG{focus, WM_KEYDOWN, virtual_key, 1, 0, {}});
-  g_shift_down = false;
+  platform::user::internal::SetShiftDown(false);
 }
 
 void UserSelectLine(HWND list_box, int index) {

@@ -154,6 +154,16 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Lis
       state.columns.insert(state.columns.begin() + static_cast<long>(at), made);
       return static_cast<LRESULT>(at);
     }
+    case LVM_GETCOLUMNW: {
+      if (!lparam || wparam >= state.columns.size()) return FALSE;
+      auto& asked = *reinterpret_cast<LVCOLUMNW*>(lparam);
+      const Column& column = state.columns[wparam];
+      if (asked.mask & LVCF_TEXT) CopyOut(column.text, asked.pszText, asked.cchTextMax);
+      if (asked.mask & LVCF_WIDTH) asked.cx = column.width;
+      if (asked.mask & LVCF_FMT) asked.fmt = column.format;
+      if (asked.mask & LVCF_SUBITEM) asked.iSubItem = static_cast<int>(wparam);
+      return TRUE;
+    }
     case LVM_GETCOLUMNWIDTH:
       return wparam < state.columns.size() ? state.columns[wparam].width : 0;
     case LVM_SETCOLUMNWIDTH:

@@ -1,6 +1,7 @@
 // The message calls: posting, sending, retrieving, dispatching.
 #include "platform/user/message_queue.h"
 
+#include "key_state.h"
 #include "message_delivery.h"
 #include "message_retrieval.h"
 #include "platform/base/last_error.h"
@@ -38,6 +39,7 @@ BOOL Retrieve(LPMSG lpMsg, HWND hWnd, UINT first, UINT last, bool remove, bool w
   MessageFilter filter{hWnd, first, last};
   switch (RetrieveMessage(filter, remove, wait, lpMsg)) {
     case Retrieval::kMessage:
+      if (remove) NoteKeyMessage(*lpMsg);
       return TRUE;
     case Retrieval::kNone:
       return FALSE;

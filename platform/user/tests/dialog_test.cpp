@@ -164,6 +164,41 @@ TEST(Dialog, KeysOfTheDialogTabEnterAndEscape) {
   }
 }
 
+// A display posts Shift's own key messages around the keys pressed with it;
+// the loop that takes them holds Shift down in between, as Win32 does.
+TEST(Dialog, ShiftPostedAroundTabMovesTheFocusBack) {
+  Script script;
+  HWND dialog = CreateDialogParamW(Program(), MAKEINTRESOURCEW(kSettings), nullptr, ScriptProc,
+                                   reinterpret_cast<LPARAM>(&script));
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  SetFocus(GetDlgItem(dialog, 2100));
+  const auto press = [&](std::vector<std::pair<UINT, WPARAM>> keys) {
+    for (auto [message, key] : keys) PostMessageW(GetFocus(), message, key, message == WM_KEYUP ? 0xC0000001 : 1);
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (IsDialogMessageW(dialog, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    return GetDlgCtrlID(GetFocus());
+  };
+  EXPECT_EQ(press({{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, VK_TAB}, {WM_KEYUP, VK_TAB}}), IDCANCEL);
+  EXPECT_NE(GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000, 0);
+  EXPECT_EQ(press({{WM_KEYUP, VK_SHIFT}}), IDCANCEL);
+  EXPECT_EQ(GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000, 0);
+  // Released, Tab moves forward again.
+  EXPECT_EQ(press({{WM_KEYDOWN, VK_TAB}, {WM_KEYUP, VK_TAB}}), 2100);
+  // A look that leaves the message queued changes no key.
+  PostMessageW(dialog, WM_KEYDOWN, VK_SHIFT, 1);
+  MSG looked{};
+  ASSERT_TRUE(PeekMessageW(&looked, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000, 0);
+  press({{WM_KEYUP, VK_SHIFT}});
+  EXPECT_EQ(GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000, 0);
+  DestroyWindow(dialog);
+}
+
 TEST(Dialog, DefaultButtonMovesWithSetDefId) {
   ScriptedDialogUser user;
   ScopedDialogUser in_force(user);

@@ -470,4 +470,49 @@ TEST(ListView, RowsColumnsStatesAndTheirNotifications) {
   DestroyWindow(parent);
 }
 
+// A view reads the columns back to draw the header: text (cut to the
+// caller's buffer), width, format and sub-item, each only as the mask asks.
+TEST(ListView, ColumnsReadBackAsTheirMaskAsks) {
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  std::u16string name = u"Name", number = u"Fax number";
+  LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, 2, 120, name.data(), 0, 0, 0, 0, 0, 0, 0};
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  column = LVCOLUMNW{LVCF_TEXT | LVCF_WIDTH, 0, 90, number.data(), 0, 0, 0, 0, 0, 0, 0};
+  SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+
+  struct Case {
+    WPARAM column;
+    UINT mask;
+    int buffer;
+    std::u16string text;
+    int width;
+    int format;
+    int sub_item;
+  };
+  const Case kCases[] = {
+      {0, LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM, 32, u"Name", 120, 2, 0},
+      {1, LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM, 32, u"Fax number", 90, -1, 1},
+      {1, LVCF_TEXT, 4, u"Fax", -1, -1, -1},  // cut, terminated
+      {0, LVCF_WIDTH, 32, u"untouched", 120, -1, -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.column));
+    std::u16string buffer = u"untouched";
+    buffer.resize(32);
+    LVCOLUMNW asked{c.mask, -1, -1, buffer.data(), c.buffer, -1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNW, c.column, reinterpret_cast<LPARAM>(&asked)), TRUE);
+    EXPECT_EQ(std::u16string(buffer.c_str()), c.text);
+    EXPECT_EQ(asked.cx, c.width);
+    EXPECT_EQ(asked.fmt, c.format);
+    EXPECT_EQ(asked.iSubItem, c.sub_item);
+  }
+  LVCOLUMNW beyond{LVCF_WIDTH, 0, -1, nullptr, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNW, 2, reinterpret_cast<LPARAM>(&beyond)), FALSE);
+  EXPECT_EQ(beyond.cx, -1);
+  EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNW, 0, 0), FALSE);
+  DestroyWindow(list);
+}
+
 }  // namespace
