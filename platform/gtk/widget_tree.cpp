@@ -69,6 +69,11 @@ void ShowEditText(GtkWidget* widget, const WindowSnapshot& window) {
   if (window.selection_start == window.selection_end) gtk_editable_set_position(GTK_EDITABLE(entry), window.selection_end);
 }
 
+// Children at their places, cut at the container's edge as Win32 clips a
+// child window: a GtkLayout asks for its own size only, where a GtkFixed
+// would grow to hold children that reach past it (and the window with it).
+GtkWidget* NewContainer() { return gtk_layout_new(nullptr, nullptr); }
+
 }  // namespace
 
 WidgetTree& WidgetTree::Get() {
@@ -102,14 +107,14 @@ WidgetTree::Entry& WidgetTree::Make(const WindowSnapshot& window) {
     case WidgetKind::kTopLevel: {
       widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
       gtk_window_set_resizable(GTK_WINDOW(widget), FALSE);
-      entry.container = gtk_fixed_new();
+      entry.container = NewContainer();
       gtk_container_add(GTK_CONTAINER(widget), entry.container);
       gtk_widget_show(entry.container);
       FeedKeysAndClose(widget, window.hwnd);
       break;
     }
     case WidgetKind::kPane:
-      widget = entry.container = gtk_fixed_new();
+      widget = entry.container = NewContainer();
       break;
     case WidgetKind::kPushButton:
       widget = gtk_button_new_with_mnemonic("");
@@ -168,7 +173,7 @@ WidgetTree::Entry& WidgetTree::Make(const WindowSnapshot& window) {
   if (window.kind != WidgetKind::kTopLevel) {
     auto parent = entries_.find(window.parent);
     if (parent != entries_.end() && parent->second.container) {
-      gtk_fixed_put(GTK_FIXED(parent->second.container), widget, window.place.left, window.place.top);
+      gtk_layout_put(GTK_LAYOUT(parent->second.container), widget, window.place.left, window.place.top);
     }
   }
   return entry;
@@ -182,7 +187,7 @@ void WidgetTree::Place(Entry& entry, const WindowSnapshot& window) {
     return;
   }
   GtkWidget* parent = gtk_widget_get_parent(entry.widget);
-  if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), entry.widget, window.place.left, window.place.top);
+  if (parent && GTK_IS_LAYOUT(parent)) gtk_layout_move(GTK_LAYOUT(parent), entry.widget, window.place.left, window.place.top);
   // A drop-down combo box's place includes its list; closed, it is one line
   // high, as GTK draws it.
   const int height = window.kind == WidgetKind::kComboBox ? -1 : window.place.height();

@@ -361,7 +361,8 @@ extern "C" INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
     sheet.pages.push_back(SheetPage{page});
   }
   std::u16string caption(platform::WideView(IS_INTRESOURCE(lppsph->pszCaption) ? nullptr : lppsph->pszCaption));
-  if (lppsph->dwFlags & PSH_PROPTITLE) caption += u" Properties";
+  // A sheet with no caption of its own is titled "Properties" alone.
+  if (lppsph->dwFlags & PSH_PROPTITLE) caption += caption.empty() ? u"Properties" : u" Properties";
   sheet.caption = caption;
   sheet.apply_button = !(lppsph->dwFlags & PSH_NOAPPLYNOW);
   sheet.help_button = (lppsph->dwFlags & PSH_HASHELP) != 0;
