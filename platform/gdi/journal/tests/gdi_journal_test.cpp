@@ -407,7 +407,8 @@ TEST(PrintProcessor, LoadsNoDocumentLibraryOrToolkit) {
   auto result = platform::testing::RunProgram({"ldd", PRINT_PROCESSOR_PROGRAM});
   ASSERT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_NE(result.output.find("libplatform.so"), std::string::npos) << result.output;
-  for (const char* heavy : {"poppler", "fontconfig", "gtk", "curl"}) {
+  // Library names, not bare words: the build's own folder may hold one.
+  for (const char* heavy : {"libpoppler", "libfontconfig", "libgtk", "libcurl"}) {
     SCOPED_TRACE(heavy);
     EXPECT_EQ(result.output.find(heavy), std::string::npos) << result.output;
   }
