@@ -196,7 +196,7 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
   auto log = OpenDeviceLog(log_file, error);
   if (!log) return std::nullopt;
   ChildProgram devsim;
-  if (!devsim.Start({paths.devsim_program.string(), "--once", "--port", "0", "--snmp-port", "0", "--fixture",
+  if (!devsim.Start({paths.devsim_program.string(), "--once", "--end-with-parent", "--port", "0", "--snmp-port", "0", "--fixture",
                      fixture.string(), "--ready-file", ready_file.string(), "--out", jobs.string()},
                     {}, false, error, -1, log.get())) {
     return std::nullopt;

@@ -3,7 +3,8 @@
 //
 //   SetUp   waits for the machine root's other default-device jobs to end
 //           (default_device_lock.h), installs the driver when the driver
-//           folder lacks it, starts devsim --once --port 0 --snmp-port 0
+//           folder lacks it, starts devsim --once --end-with-parent (it
+//           never outlives this program) --port 0 --snmp-port 0
 //           --fixture F --ready-file F --out <root>/devsim/ (the fixture
 //           gives the device's sysDescr), makes devsim's SNMP port
 //           machine.ini's SnmpPort, adds (or keeps) the TCP/IP port of
