@@ -9,21 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_arguments.h"
 #include "options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> words(1);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      words.emplace_back();
-    } else {
-      words.back().push_back(static_cast<char>(data[i]));
-    }
-  }
-  std::vector<const char*> args;
-  for (const auto& word : words) args.push_back(word.c_str());
+  const platform::testing::FuzzArguments arguments(data, size);
   std::string error;
-  const auto options = devsim::ParseOptions(std::span<const char* const>(args.data(), args.size()), error);
+  const auto options = devsim::ParseOptions(arguments.args(), error);
   if (!options) {
     if (error.empty()) std::abort();
     return 0;

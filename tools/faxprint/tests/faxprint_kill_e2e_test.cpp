@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "devsim_process.h"
+#include "launch_test_support.h"
 #include "platform/base/last_error.h"
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_record.h"
@@ -63,26 +64,6 @@ std::string StageName(Stage stage) {
   }
   return "";
 }
-
-// Sets an environment variable for the test's children, and back after.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The processes whose command line names `needle` (each job's processes name
 // the test's own temporary folder), with argv[0]'s file name.
@@ -175,7 +156,7 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
   platform::testing::TempFolder folder;
   const fs::path temp = folder.path() / "temp";
   fs::create_directory(temp);
-  ScopedVariable tmpdir("TMPDIR", temp.string());
+  platform::testing::ScopedEnvironmentVariable tmpdir("TMPDIR", temp.string());
   // Long enough to be caught recording or playing; a job to be caught
   // delivering is recorded whole first, so it is shorter.
   const int pages = c.stage == Stage::kDelivering ? 120 : 2000;
