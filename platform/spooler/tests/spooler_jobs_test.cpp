@@ -696,6 +696,10 @@ TEST_F(JobTest, TheNextSpoolerStartRecoversJobsWhoseWriterDied) {
   Printer admin;
   ASSERT_TRUE(admin.Open(u"Fax", PRINTER_ALL_ACCESS));
   auto status_of = [&](DWORD id) -> std::optional<DWORD> {
+    DWORD needed = 0;
+    if (!GetJobW(admin.get(), id, 1, nullptr, 0, &needed) && GetLastError() == ERROR_INVALID_PARAMETER) {
+      return std::nullopt;  // no such job
+    }
     Bytes info = GetJobInfo(admin.get(), id, 1);
     if (info.empty()) return std::nullopt;
     return reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status;
@@ -715,6 +719,7 @@ TEST_F(JobTest, TheNextSpoolerStartRecoversJobsWhoseWriterDied) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   delivering_writer.Kill();
+  EXPECT_FALSE(status_of(spooling)) << "the delivering writer's own spooler start cancelled the job left spooling";
 
   // A job whose writer lives is left alone, as is the failed history.
   DWORD alive = StartDoc(admin.get(), u"Still written");
@@ -724,14 +729,13 @@ TEST_F(JobTest, TheNextSpoolerStartRecoversJobsWhoseWriterDied) {
   // was committed.
   { std::ofstream(machine_.path() / "spool" / "09999.SPL") << "orphan"; }
 
-  // This process started the spooler before the writers died: it recovers nothing.
-  EXPECT_TRUE(status_of(spooling).value_or(0) & JOB_STATUS_SPOOLING);
+  // This process started the spooler before the writer died: it recovers nothing.
   EXPECT_TRUE(status_of(delivering).value_or(0) & JOB_STATUS_PRINTING);
-  EXPECT_EQ(SpoolFiles(machine_).size(), 4u);
+  EXPECT_EQ(SpoolFiles(machine_).size(), 3u);
 
   ChildProcess starts(kRecoveryChild, kRecoveryRole, "starts");
   ASSERT_EQ(starts.Wait(), 0);
-  EXPECT_FALSE(status_of(spooling)) << "a job left spooling is cancelled";
+  EXPECT_FALSE(status_of(spooling));
   ASSERT_TRUE(status_of(delivering));
   EXPECT_EQ(*status_of(delivering) & (JOB_STATUS_ERROR | JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING), JOB_STATUS_ERROR);
   Bytes info = GetJobInfo(admin.get(), delivering, 2);
