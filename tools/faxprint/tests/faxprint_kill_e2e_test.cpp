@@ -159,7 +159,7 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
   platform::testing::ScopedEnvironmentVariable tmpdir("TMPDIR", temp.string());
   // Long enough to be caught recording or playing; a job to be caught
   // delivering is recorded whole first, so it is shorter.
-  const int pages = c.stage == Stage::kDelivering ? 120 : 2000;
+  const int pages = c.stage == Stage::kDelivering ? 600 : 2000;
   const fs::path text = folder.path() / "long.txt";
   {
     std::ofstream out(text, std::ios::binary);
