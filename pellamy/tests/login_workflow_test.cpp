@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devsim_process.h"
+#include "device_requests.h"
 #include "pellamy_fixture.h"
 #include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
@@ -21,6 +22,7 @@
 #include "platform/user/control_messages.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_user.h"
+#include "platform/user/display_view.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
@@ -28,6 +30,7 @@
 #include "platform/user/window_focus.h"
 #include "refused_port.h"
 #include "temp_folder.h"
+#include "xvfb_display.h"
 
 namespace pellamy::testing {
 namespace {
@@ -133,19 +136,7 @@ class LoginWorkflowTest : public PellamyTest {
   }
 
   // The CGIs the device was asked, in order.
-  std::vector<std::string> CgisCalled() const {
-    std::vector<std::string> paths;
-    for (int number = 1;; ++number) {
-      char name[32];
-      std::snprintf(name, sizeof name, "request-%04d", number);
-      std::ifstream reading(scratch_.path() / "requests" / name / "reading.txt");
-      if (!reading) break;
-      for (std::string line; std::getline(reading, line);) {
-        if (line.rfind("path: /cgi-bin/", 0) == 0) paths.push_back(line.substr(15));
-      }
-    }
-    return paths;
-  }
+  std::vector<std::string> CgisCalled() const { return pellamy::testing::CgisCalled(scratch_.path() / "requests"); }
 
   std::vector<int> BoxesShown() const {
     std::vector<int> ids;
@@ -193,6 +184,8 @@ class LoginWorkflowTest : public PellamyTest {
     UserType(GetDlgItem(dialog, 2112), password);
     UserClick(GetDlgItem(dialog, IDOK));
   }
+
+  void RunScenarioTable();
 
   platform::testing::TempFolder scratch_;
   std::optional<devsim::testing::DevsimProcess> devsim_;
@@ -245,7 +238,9 @@ TEST_F(LoginWorkflowTest, AUserFromTheListLogsInAndIsStored) {
   EXPECT_EQ(Dword(u"Recent Transfer"), static_cast<DWORD>(port) << 16);
 }
 
-TEST_F(LoginWorkflowTest, ScenarioTable) {
+// The scenarios of the login, each from a fresh device and user key; run
+// headless and once more with the GTK view showing the dialogs.
+void LoginWorkflowTest::RunScenarioTable() {
   struct Scenario {
     const char* name;
     const char* fixture;
@@ -349,6 +344,19 @@ TEST_F(LoginWorkflowTest, ScenarioTable) {
     devsim_.reset();
     fs::remove_all(scratch_.path() / "requests");
   }
+}
+
+TEST_F(LoginWorkflowTest, ScenarioTable) { RunScenarioTable(); }
+
+// The same scenarios with the dialogs shown on a display: the view changes
+// nothing the dialogs, the boxes or the device see.
+TEST_F(LoginWorkflowTest, ScenarioTableThroughTheGtkView) {
+  platform::testing::XvfbDisplay display;
+  ASSERT_TRUE(display.ok()) << display.error();
+  display.KeepForTheProcess();
+  ASSERT_TRUE(platform::user::UseDisplayWhenShown());
+  RunScenarioTable();
+  EXPECT_TRUE(platform::user::DisplayViewStarted());
 }
 
 TEST_F(LoginWorkflowTest, ANullOwnerIsRefusedBeforeAnythingHappens) {

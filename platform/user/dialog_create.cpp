@@ -18,6 +18,7 @@
 #include "platform/user/system_metrics.h"
 #include "platform/user/window_geometry.h"
 #include "platform/user/window_view.h"
+#include "window_view_calls.h"
 
 namespace platform::user::internal {
 
@@ -98,6 +99,10 @@ HWND MakeDialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPAR
 
   // 1. The window, hidden until everything in it exists.
   SIZE units = dialog->has_font ? DialogBaseUnitsOfFont(dialog->point_size) : SIZE{8, 16};
+  // A display measures the font it really draws the dialog in.
+  if (dialog->has_font) {
+    if (std::optional<SIZE> shown = ViewDialogBaseUnits(dialog->typeface, dialog->point_size)) units = *shown;
+  }
   DWORD style = dialog->style & ~WS_VISIBLE;
   DWORD ex_style = dialog->ex_style | ((dialog->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
   RECT place = PlaceDialog(*dialog, units, owner, style, ex_style);

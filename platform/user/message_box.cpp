@@ -86,6 +86,7 @@ int MessageBoxDefaultButton(UINT type) {
 }
 
 void SetMessageBoxProvider(MessageBoxProvider* provider) { g_provider.store(provider); }
+MessageBoxProvider* CurrentMessageBoxProvider() { return g_provider.load(); }
 
 ScopedMessageBoxProvider::ScopedMessageBoxProvider(MessageBoxProvider& provider)
     : previous_(g_provider.exchange(&provider)) {}

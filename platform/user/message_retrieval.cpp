@@ -8,6 +8,7 @@
 #include "platform/user/window_messages.h"
 #include "platform/user/window_styles.h"
 #include "timer_schedule.h"
+#include "window_view_calls.h"
 
 namespace platform::user::internal {
 namespace {
@@ -71,6 +72,7 @@ Retrieval RetrieveMessage(const MessageFilter& filter, bool remove, bool wait, M
   std::shared_ptr<MessageQueue> queue = CurrentQueue();
   State& state = State::Get();
   std::unique_lock lock(state.lock);
+  bool told_idle = false;
   for (;;) {
     DeliverIncoming(lock, *queue);
     if (FilterWindowGone(filter)) return Retrieval::kInvalidWindow;
@@ -124,6 +126,16 @@ Retrieval RetrieveMessage(const MessageFilter& filter, bool remove, bool wait, M
     }
 
     if (!wait) return Retrieval::kNone;
+    // The view reads this thread's windows once all it had is handled; what
+    // that reading sends or posts is looked at again before the wait.
+    if (!told_idle) {
+      told_idle = true;
+      lock.unlock();
+      NotifyIdle();
+      lock.lock();
+      continue;
+    }
+    told_idle = false;
     WaitUntil(lock, *queue, NextDue(*queue, filter));
   }
 }

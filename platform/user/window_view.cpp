@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "display_view_start.h"
 #include "user_state.h"
 #include "window_view_calls.h"
 
@@ -22,6 +23,8 @@ void NotifyCreated(HWND window) {
 }
 
 void NotifyChanged(HWND window, unsigned changes) {
+  // The display's view starts with the first window a person could see.
+  if (changes & kWindowStyle) StartDisplayViewFor(window);
   WindowView* view = g_view.load();
   if (!view || !changes) return;
   {
@@ -36,6 +39,15 @@ void NotifyChanged(HWND window, unsigned changes) {
 
 void NotifyDestroyed(HWND window) {
   if (WindowView* view = g_view.load()) view->WindowDestroyed(window);
+}
+
+void NotifyIdle() {
+  if (WindowView* view = g_view.load()) view->QueueIdle();
+}
+
+std::optional<SIZE> ViewDialogBaseUnits(std::u16string_view face, WORD point_size) {
+  WindowView* view = g_view.load();
+  return view ? view->DialogBaseUnits(face, point_size) : std::nullopt;
 }
 
 bool ViewInForce() { return g_view.load() != nullptr; }

@@ -197,21 +197,27 @@ TEST(DisplayContext, ADeletedContextIsRefused) {
   EXPECT_TRUE(enumeration.seen.empty());
 }
 
+// A fontconfig configuration of the test's own that sees only `folder`'s
+// fonts; read at fontconfig's first use, so each case that sets it runs in a
+// process of its own.
+void UseOnlyFontsOf(const platform::testing::TempFolder& scratch, const char* folder) {
+  const auto config = scratch.path() / "fonts.conf";
+  {
+    std::ofstream out(config);
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        << "  <dir>" << folder << "</dir>\n"
+        << "  <cachedir>" << (scratch.path() / "cache").string() << "</cachedir>\n</fontconfig>\n";
+  }
+  ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+}
+
 // fontconfig itself, limited by a configuration of the test's own to the
 // DejaVu fonts that scripts/setup-deps installs, so the answer is the same on
 // every machine: DejaVu Sans covers Western, Cyrillic and Hebrew text, and no
 // font of that folder covers Japanese or Thai.
 TEST(DisplayFontsFontconfig, FindsTheDejaVuFamiliesByTheirLanguages) {
   platform::testing::TempFolder folder;
-  const auto config = folder.path() / "fonts.conf";
-  {
-    std::ofstream out(config);
-    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-        << "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-        << "  <cachedir>" << (folder.path() / "cache").string() << "</cachedir>\n</fontconfig>\n";
-  }
-  // Read at fontconfig's first use, which is below: each case runs in a process of its own.
-  ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+  UseOnlyFontsOf(folder, "/usr/share/fonts/truetype/dejavu");
 
   auto has = [](BYTE char_set, const std::u16string& family) {
     const auto faces = Faces(Enumerate(char_set));
@@ -227,6 +233,18 @@ TEST(DisplayFontsFontconfig, FindsTheDejaVuFamiliesByTheirLanguages) {
   ASSERT_EQ(western.seen.size(), 1u);
   EXPECT_EQ(western.seen[0].font_type, TRUETYPE_FONTTYPE);
   EXPECT_EQ(western.seen[0].script, u"Western");
+}
+
+// The Japanese font scripts/setup-deps installs (Noto Sans CJK) covers the
+// texts of the Japanese language files: their installed-font check finds it.
+TEST(DisplayFontsFontconfig, FindsTheCjkFamilyForJapanese) {
+  platform::testing::TempFolder folder;
+  UseOnlyFontsOf(folder, "/usr/share/fonts/opentype/noto");
+  const auto faces = Faces(Enumerate(SHIFTJIS_CHARSET));
+  EXPECT_NE(std::find(faces.begin(), faces.end(), u"Noto Sans CJK JP"), faces.end());
+  const Enumeration japanese = Enumerate(SHIFTJIS_CHARSET, u"Noto Sans CJK JP");
+  ASSERT_FALSE(japanese.seen.empty());
+  EXPECT_EQ(japanese.seen[0].script, u"Japanese");
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ int List(const Arguments& arguments);
 // The driver's device sheet, and its document sheet on the queue's defaults.
 int Properties(const Arguments& arguments);
 int DocumentDefaults(const Arguments& arguments);
+// The device login of a queue (its authentication dialogs); exit code 3
+// when the user cancels it.
+int Login(const Arguments& arguments);
 
 
 }  // namespace faxadmin

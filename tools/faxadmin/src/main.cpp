@@ -7,10 +7,15 @@
 //   faxadmin list                         queues, ports and jobs
 //   faxadmin properties QUEUE             the driver's printer properties (device sheet)
 //   faxadmin document-defaults QUEUE      the queue's document defaults (document sheet)
+//   faxadmin login QUEUE                  the device login of the queue (authentication dialogs)
+//
+// The sheets and the login show real windows when DISPLAY names a display,
+// and run headless (nobody answers them) without one.
 #include <cstdio>
 #include <string_view>
 
 #include "commands.h"
+#include "platform/user/display_view.h"
 
 namespace {
 
@@ -22,12 +27,14 @@ constexpr Command kCommands[] = {
     {"install", faxadmin::InstallDriver},  {"add-port", faxadmin::AddPort}, {"add-queue", faxadmin::AddQueue},
     {"delete-queue", faxadmin::DeleteQueue}, {"list", faxadmin::List},
     {"properties", faxadmin::Properties},    {"document-defaults", faxadmin::DocumentDefaults},
+    {"login", faxadmin::Login},
 };
 
 int Usage() {
   std::fputs(
       "usage: faxadmin install [FOLDER] | add-port NAME HOST [PORT] | add-queue NAME PORT |\n"
-      "       delete-queue NAME | list | properties QUEUE | document-defaults QUEUE\n",
+      "       delete-queue NAME | list | properties QUEUE | document-defaults QUEUE |\n"
+      "       login QUEUE\n",
       stderr);
   return 2;
 }
@@ -37,6 +44,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string_view name = argv[1];
+  platform::user::UseDisplayWhenShown();
   for (const Command& command : kCommands) {
     if (command.name == name) return command.run(faxadmin::Arguments(argv + 2, argv + argc));
   }

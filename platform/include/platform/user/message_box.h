@@ -103,6 +103,8 @@ class MessageBoxProvider {
 // Puts a provider in force for the whole process (null: none). The caller
 // keeps it alive while it is in force.
 void SetMessageBoxProvider(MessageBoxProvider* provider);
+// The provider in force, or null.
+MessageBoxProvider* CurrentMessageBoxProvider();
 
 // Puts a provider in force for one scope and restores the previous one after.
 class ScopedMessageBoxProvider {

@@ -14,6 +14,9 @@
 // later GTK view and the headless run share every line of the model.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "platform/base/types.h"
 #include "platform/user/window_types.h"
 
@@ -52,6 +55,16 @@ class WindowView {
   virtual void WindowDestroyed(HWND window) = 0;
   // The display the windows are shown on.
   virtual Display GetDisplay() = 0;
+  // The calling thread has handled every message it had and is about to
+  // wait for the next: a view that gathers the state of that thread's
+  // windows (a control's check, lines, selection and position change
+  // without a notification) reads it now, on the windows' own thread.
+  virtual void QueueIdle() {}
+  // The base units (average character width, cell height, in pixels) of a
+  // dialog font as the display draws it; nullopt keeps the model's own.
+  virtual std::optional<SIZE> DialogBaseUnits(std::u16string_view /*face*/, WORD /*point_size*/) {
+    return std::nullopt;
+  }
 };
 
 // Puts a view in force for the whole process; null goes back to headless.

@@ -1,0 +1,34 @@
+// Showing the windows on a display.
+//
+// A program that shows windows to a person calls UseDisplayWhenShown once, at
+// its start. When the environment names an X display (DISPLAY), the first
+// top-level window made visible loads libplatform_gtk.so, the GTK 3 view,
+// from this library's own folder, and puts it in force together with its
+// message boxes (unless a message-box provider is in force already, as a
+// test's script is). The view is loaded never to be unloaded: GTK keeps
+// thread-local storage and threads of its own. Without a display, or when
+// the view cannot start (no such library, a display that does not open), the
+// run stays headless and a line on standard error says why. A module that
+// never calls it (the rendering plug-in in the spooler's process) never maps
+// a toolkit.
+#pragma once
+
+namespace platform::user {
+
+// Asks for the display's view at the first visible window; answers whether a
+// display is named (the view itself starts later, or not at all).
+bool UseDisplayWhenShown();
+
+// Whether the display's view is in force.
+bool DisplayViewStarted();
+
+// The name of the entry libplatform_gtk.so exports: a function of type
+// StartDisplayViewFunction that opens the display and answers its view and
+// its message boxes, both living as long as the process, or false.
+inline constexpr char kStartDisplayViewEntry[] = "NorvaneStartGtkView";
+
+class WindowView;
+class MessageBoxProvider;
+using StartDisplayViewFunction = bool (*)(const char* display, WindowView** view, MessageBoxProvider** boxes);
+
+}  // namespace platform::user
