@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "classlib/exceptions.h"
+#include "per_thread.h"
 #include "platform/base/path.h"
 #include "platform/kernel/module.h"
 
@@ -15,7 +16,11 @@ AFX_MODULE_STATE& StaticState() {
   return state;
 }
 
-thread_local AFX_MODULE_STATE* t_current_state = nullptr;
+// The state each thread has switched to (null: the static state).
+AFX_MODULE_STATE*& CurrentState() {
+  static classlib_internal::PerThread<AFX_MODULE_STATE*> states;
+  return states.Mine();
+}
 
 // Whether InitInstance ran, so that ExitInstance runs once after it.
 bool g_instance_started = false;
@@ -35,13 +40,16 @@ CStringW ModuleFileName(HINSTANCE module) {
 
 AFX_MODULE_STATE* AfxGetStaticModuleState() { return &StaticState(); }
 
-AFX_MODULE_STATE* AfxGetModuleState() { return t_current_state != nullptr ? t_current_state : &StaticState(); }
-
-AFX_MAINTAIN_STATE::AFX_MAINTAIN_STATE(AFX_MODULE_STATE* pNewState) : m_pPrevModuleState(t_current_state) {
-  t_current_state = pNewState;
+AFX_MODULE_STATE* AfxGetModuleState() {
+  AFX_MODULE_STATE* current = CurrentState();
+  return current != nullptr ? current : &StaticState();
 }
 
-AFX_MAINTAIN_STATE::~AFX_MAINTAIN_STATE() { t_current_state = m_pPrevModuleState; }
+AFX_MAINTAIN_STATE::AFX_MAINTAIN_STATE(AFX_MODULE_STATE* pNewState) : m_pPrevModuleState(CurrentState()) {
+  CurrentState() = pNewState;
+}
+
+AFX_MAINTAIN_STATE::~AFX_MAINTAIN_STATE() { CurrentState() = m_pPrevModuleState; }
 
 CWinApp::CWinApp(LPCWSTR lpszAppName) : m_pszAppName(lpszAppName) { StaticState().m_pCurrentWinApp = this; }
 

@@ -2,11 +2,13 @@
 // walk.
 #include "classlib/wnd.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 
 #include "classlib/data_exchange.h"
 #include "classlib/win_app.h"
+#include "per_thread.h"
 #include "platform/base/last_error.h"
 #include "platform/user/system_metrics.h"
 #include "platform/user/window_focus.h"
@@ -19,8 +21,12 @@ namespace {
 // The bound objects of this module, for every thread.
 std::mutex g_map_lock;
 std::map<HWND, CWnd*> g_permanent;
-// The temporary objects FromHandle made on this thread.
-thread_local std::map<HWND, std::unique_ptr<CWnd>> t_temporary;
+// The temporary objects FromHandle made, for each thread.
+using TemporaryMap = std::map<HWND, std::unique_ptr<CWnd>>;
+classlib_internal::PerThread<TemporaryMap>& Temporaries() {
+  static classlib_internal::PerThread<TemporaryMap> temporaries;
+  return temporaries;
+}
 
 }  // namespace
 
@@ -54,7 +60,7 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 CWnd* CWnd::FromHandle(HWND hWnd) {
   if (!hWnd) return nullptr;
   if (CWnd* permanent = FromHandlePermanent(hWnd)) return permanent;
-  auto& temporary = t_temporary[hWnd];
+  auto& temporary = Temporaries().Mine()[hWnd];
   if (!temporary) {
     temporary = std::make_unique<CWnd>();
     temporary->m_hWnd = hWnd;  // temporaries are not in the permanent map
@@ -63,8 +69,8 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 }
 
 void CWnd::DeleteTempMap() {
-  for (auto& [hwnd, temporary] : t_temporary) temporary->m_hWnd = nullptr;
-  t_temporary.clear();
+  for (auto& [hwnd, temporary] : Temporaries().Mine()) temporary->m_hWnd = nullptr;
+  Temporaries().ForgetMine();
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {

@@ -1,5 +1,7 @@
 #include "watch_thread_stop.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include "platform/kernel/handle.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/sync.h"
+
+extern "C" void* __dso_handle;
 
 namespace harlune {
 
@@ -47,18 +51,21 @@ void ForgetEndedThreads(WatchThreads& w) {
 
 void StopAtExit() { StopWatchThreads(); }
 
-// Lives in the main thread's thread-local storage: destroyed when main
-// returns or the main thread calls exit(), before static destruction.
-struct MainThreadExitGuard {
-  ~MainThreadExitGuard() { StopWatchThreads(); }
-};
+// Registered as a destructor of the main thread's thread-local objects, which
+// run when main returns or the main thread calls exit(), before static
+// destruction. It is registered through the C++ runtime rather than held in a
+// thread_local variable: the plug-in is loaded and freed, and a freed module
+// with thread-local storage leaves the threads with records of unmapped
+// storage. The runtime keeps the plug-in loaded until the destructor ran.
+void StopAtMainThreadEnd(void*) { StopWatchThreads(); }
 
 void InstallExitHooks() {
   static std::once_flag registered;
   std::call_once(registered, [] { std::atexit(&StopAtExit); });
   if (GetCurrentThreadId() == GetCurrentProcessId()) {
-    thread_local MainThreadExitGuard guard;
-    (void)guard;
+    static std::once_flag main_thread_hooked;
+    std::call_once(main_thread_hooked,
+                   [] { abi::__cxa_thread_atexit(&StopAtMainThreadEnd, nullptr, &__dso_handle); });
   }
 }
 

@@ -7,9 +7,9 @@
 // before any library is told; here the exiting thread runs the static
 // destructors while other threads go on. So the threads are started here,
 // and at exit they are told to stop and joined before static destruction:
-//   - from the main thread: a thread_local guard of the main thread, whose
-//     destructor runs when main returns or exit() is called there, before
-//     any object of static storage is destroyed;
+//   - from the main thread: a thread-exit destructor of the main thread,
+//     which runs when main returns or exit() is called there, before any
+//     object of static storage is destroyed;
 //   - from any other thread: an atexit handler, registered when the first
 //     watch thread starts, that is, after the statics the thread uses have
 //     been made by its starter.
