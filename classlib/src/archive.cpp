@@ -37,7 +37,8 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int /*nBufSize*/, void* /*lpBuf*/) 
 
 void CArchive::CheckMode(UINT wanted) const {
   if (m_pFile == nullptr) AfxThrowArchiveException(CArchiveException::genericException);
-  if (m_nMode != wanted) AfxThrowArchiveException(wanted == load ? CArchiveException::writeOnly : CArchiveException::readOnly);
+  if (m_nMode != wanted)
+    AfxThrowArchiveException(wanted == load ? CArchiveException::writeOnly : CArchiveException::readOnly);
 }
 
 ULONGLONG CArchive::BytesLeft() const {
@@ -144,7 +145,8 @@ CArchive& CArchive::operator>>(CStringW& value) {
     value.Empty();
     return *this;
   }
-  const int chars = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(data.data()), static_cast<int>(bytes), nullptr, 0);
+  const int chars =
+      MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(data.data()), static_cast<int>(bytes), nullptr, 0);
   if (chars <= 0) AfxThrowArchiveException(CArchiveException::genericException);
   std::u16string text(static_cast<std::size_t>(chars), u'\0');
   MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(data.data()), static_cast<int>(bytes), text.data(), chars);

@@ -26,11 +26,9 @@ std::vector<BYTE> Stored(const CStringW& text) {
   return Bytes(file);
 }
 
-CMemFile FileOf(const std::vector<BYTE>& bytes) {
-  CMemFile file;
-  file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+void Fill(CMemFile& file, const std::vector<BYTE>& bytes) {
+  if (!bytes.empty()) file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
   file.SeekToBegin();
-  return file;
 }
 
 // The cause of the archive exception a load throws, -1 when none is thrown.
@@ -66,7 +64,8 @@ TEST(CArchive, StoresStringsWithTheUnicodeTagAndTheLengthEscapes) {
     const std::vector<BYTE> bytes = Stored(text);
     ASSERT_EQ(bytes.size(), c.head.size() + 2 * static_cast<std::size_t>(c.length));
     EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(c.head.size())), c.head);
-    CMemFile file = FileOf(bytes);
+    CMemFile file;
+    Fill(file, bytes);
     CArchive archive(&file, CArchive::load);
     CStringW back;
     archive >> back;
@@ -92,7 +91,8 @@ TEST(CArchive, IntegersAreLittleEndianAndRoundTrip) {
 
 TEST(CArchive, ReadsAnUntaggedStringAsAnsiText) {
   platform::testing::TempMachineRoot root;
-  CMemFile file = FileOf({0x03, 'a', 'b', 'c'});
+  CMemFile file;
+  Fill(file, {0x03, 'a', 'b', 'c'});
   CArchive archive(&file, CArchive::load);
   CStringW text;
   archive >> text;
@@ -113,12 +113,14 @@ TEST(CArchive, LoadingNeverReadsPastTheEnd) {
   };
   for (const auto& bytes : cases) {
     SCOPED_TRACE(bytes.size());
-    CMemFile file = FileOf(bytes);
+    CMemFile file;
+    Fill(file, bytes);
     CArchive archive(&file, CArchive::load);
     CStringW text;
     EXPECT_EQ(ArchiveCause([&] { archive >> text; }), CArchiveException::endOfFile);
   }
-  CMemFile file = FileOf({1, 2, 3});
+  CMemFile file;
+  Fill(file, {1, 2, 3});
   CArchive archive(&file, CArchive::load);
   int value = 0;
   EXPECT_EQ(ArchiveCause([&] { archive >> value; }), CArchiveException::endOfFile);

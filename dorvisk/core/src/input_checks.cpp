@@ -19,13 +19,15 @@ constexpr NarrowClass kClasses[] = {
     {NARROW_DIAL_LETTER, u"DFNPSTXdfnpstx", u"ＤＦＮＰＳＴＸｄｆｎｐｓｔｘ"},
     {NARROW_DIGIT, u"1234567890", u"１２３４５６７８９０"},
     {NARROW_ALPHA, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
-     u"ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ"},
+     u"ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊ"
+     u"ｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ"},
     {NARROW_HYPHEN, u"-", u"\uFF0D"},
     {NARROW_SHARP, u"#", u"＃"},
     {NARROW_ASTERISK, u"*", u"＊"},
     {NARROW_SLASH, u"/", u"／"},
     {NARROW_MAIL_SYMBOL, u"@._!$%&'+=?^`~{}|",
-     u"\uFF20\uFF0E\uFF3F\uFF01\uFF04\uFF05\uFF06\u0027\uFF0B\uFF1D\uFF1F\uFF3E\u2018\u007E\uFF5B\uFF5D\uFF5C"},
+     u"\uFF20\uFF0E\uFF3F\uFF01\uFF04\uFF05\uFF06\u0027\uFF0B\uFF1D\uFF1F\uFF3E"
+     u"\u2018\u007E\uFF5B\uFF5D\uFF5C"},
 };
 static_assert([] {
   for (const NarrowClass& c : kClasses) {
@@ -39,9 +41,7 @@ constexpr std::u16string_view kMailEndRefused = u"-@._!$%&'+=?^`~{}|";
 
 bool In(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
 
-std::u16string_view View(const CString& text) {
-  return {text.GetString(), static_cast<std::size_t>(text.GetLength())};
-}
+std::u16string_view View(const CString& text) { return {text.GetString(), static_cast<std::size_t>(text.GetLength())}; }
 
 BOOL CheckLength(CString& text, int limit) {
   if (text.IsEmpty()) return FALSE;

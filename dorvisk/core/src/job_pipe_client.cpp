@@ -68,7 +68,9 @@ BOOL WriteJobPipeMessage(const char* tag, HANDLE pipe, std::span<const BYTE> dat
     const BOOL ok = WriteBytes(pipe, data.data() + at, piece, written);
     LogDump(u"送信データ", data.data() + at, static_cast<int>(piece));
     if (!ok) {
-      LogPrintfFunc(tag, u"送信データの書き込みに失敗した lpData=0x%08X, dwSize=%d, bytesBeenWritten=%d",
+      LogPrintfFunc(tag,
+                    u"送信データの書き込みに失敗した lpData=0x%08X, dwSize=%d, "
+                    u"bytesBeenWritten=%d",
                     static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(data.data())), size,
                     static_cast<int>(at + written));
       return FALSE;
@@ -79,7 +81,7 @@ BOOL WriteJobPipeMessage(const char* tag, HANDLE pipe, std::span<const BYTE> dat
 }
 
 BOOL WriteJobPipeCancel(const char* tag, HANDLE pipe) {
-  LogPrintfFunc(tag, u"hPipe=0x%.8lx\n", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(pipe)));
+  LogPrintfFunc(tag, u"hPipe=0x%.8lx\n", static_cast<LONG>(reinterpret_cast<std::uintptr_t>(pipe)));
   if (WriteText(pipe, "Cancel")) return TRUE;
   LogPrintfFunc(tag, u"WriteFile(%s) failure\n", std::u16string(u"Cancel"));
   return FALSE;

@@ -43,8 +43,7 @@ std::vector<BYTE> ArchiveBytes(const SavedSendSettings& settings) {
 
 }  // namespace
 
-BOOL WriteSettingsFile(const std::u16string& path, const SavedSendSettings& settings,
-                       std::u16string_view pass_phrase) {
+BOOL WriteSettingsFile(const std::u16string& path, const SavedSendSettings& settings, std::u16string_view pass_phrase) {
   std::vector<BYTE> bytes = ArchiveBytes(settings);
   // Choices that could not be encrypted are not written in the clear.
   if (!CryptSettings(bytes, pass_phrase)) return FALSE;

@@ -92,7 +92,8 @@ std::u16string SettingsFilePath(const CString& driver_name) {
   const std::u16string_view driver(driver_name.GetString(), static_cast<std::size_t>(driver_name.GetLength()));
   LogPrintf(u"ドライバー名1=%s\n", std::u16string(driver));
   const std::size_t backslash = driver.rfind(u'\\');
-  const std::u16string printer = NamePart(backslash == std::u16string_view::npos ? driver : driver.substr(backslash + 1));
+  const std::u16string printer =
+      NamePart(backslash == std::u16string_view::npos ? driver : driver.substr(backslash + 1));
   LogPrintf(u"ドライバー名2=%s\n", printer);
   AppendCut(path, printer);
   AppendSeparator(path);

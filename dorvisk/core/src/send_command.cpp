@@ -31,7 +31,9 @@ constexpr WORD kEndLine = 0x4;
 // The member-ID field of a group for each kind.
 constexpr int kMemberField[kKindCount] = {8, 9, 10, 11};
 
-const CString& AddressOf(const __TAG_AI__& row, int kind) { return kind == kFaxList ? row.m_sFaxNumber : row.m_sMailAddress; }
+const CString& AddressOf(const __TAG_AI__& row, int kind) {
+  return kind == kFaxList ? row.m_sFaxNumber : row.m_sMailAddress;
+}
 
 template <std::size_t N>
 void CopyField(WCHAR (&field)[N], const CString& text) {
@@ -66,11 +68,11 @@ DWORD BlockPass(FaxPool* pool, const DestinationCollections& destinations, const
   // The report's radio shows Off first; the format's radio TIFF-S first.
   const int report = choices.report_index == 1 ? 0 : 1;
   static constexpr int kFormatOfRadio[] = {1, 0, 2};
-  const int format = choices.file_format_index >= 0 && choices.file_format_index <= 2
-                         ? kFormatOfRadio[choices.file_format_index]
-                         : 0;
-  DWORD total = SetPjlCmdFAX(pool, report, format, cover.cover, cover.id, choices.subject.Left(kSubjectChars).GetString(),
-                             choices.body.Left(kBodyChars).GetString());
+  const int format =
+      choices.file_format_index >= 0 && choices.file_format_index <= 2 ? kFormatOfRadio[choices.file_format_index] : 0;
+  DWORD total =
+      SetPjlCmdFAX(pool, report, format, cover.cover, cover.id, choices.subject.Left(kSubjectChars).GetString(),
+                   choices.body.Left(kBodyChars).GetString());
   for (int destination_class : {kTypedClass, kRegisteredClass}) {
     const auto& kinds = destinations[static_cast<std::size_t>(destination_class)];
     for (int kind = 0; kind < kKindCount; ++kind) {
@@ -115,8 +117,8 @@ void ReconcileWithAddressBook(DestinationRows& lists, const std::array<CAIList, 
   LogPrintf(u"->宛先情報とFAX、TO、CC、BCCの送信宛先一覧をチェック開始\n");
   for (int list = kFaxList; list <= kBccList; ++list) {
     for (__TAG_AI__& row : lists[static_cast<std::size_t>(list)]) {
-      LogPrintf(u"   ID=%s NAME=%s COMP=%s FAX=%s MAIL=%s\n", row.m_sId, row.m_sName, row.m_sCompany,
-                row.m_sFaxNumber, row.m_sMailAddress);
+      LogPrintf(u"   ID=%s NAME=%s COMP=%s FAX=%s MAIL=%s\n", row.m_sId, row.m_sName, row.m_sCompany, row.m_sFaxNumber,
+                row.m_sMailAddress);
       if (IsTypedDestination(row)) continue;
       const __TAG_AI__* found = nullptr;
       for (const CAIList& book : books) {
@@ -130,8 +132,13 @@ void ReconcileWithAddressBook(DestinationRows& lists, const std::array<CAIList, 
         LogPrintf(u"      データも一致した\n");
         continue;
       }
-      LogPrintf(found ? u"      データが不一致なので手入力データに変更\n"
-                      : u"      IDはあるのに同じIDが見つからなかった場合も手入力データにする\n");
+      if (found) {
+        LogPrintf(u"      データが不一致なので手入力データに変更\n");
+      } else {
+        LogPrintf(
+            u"      "
+            u"IDはあるのに同じIDが見つからなかった場合も手入力データにする\n");
+      }
       row.m_sId = kTypedItemId;
       counters.CountManualEntry(list);
     }
@@ -175,10 +182,14 @@ DestinationCollections CollectDestinations(const DestinationRows& lists) {
 WORD DestinationLineFlags(const std::array<std::vector<__TAG_AI__>, 4>& kinds, int kind) {
   const bool to = !kinds[kToList].empty(), cc = !kinds[kCcList].empty(), bcc = !kinds[kBccList].empty();
   switch (kind) {
-    case kFaxList: return kBeginLine | kEndLine;
-    case kToList: return (cc || bcc) ? (kBeginLine | kContinueLine) : (kBeginLine | kEndLine);
-    case kCcList: return static_cast<WORD>((to ? kContinueLine : kBeginLine) | (bcc ? 0 : kEndLine));
-    default: return static_cast<WORD>(((to || cc) ? kContinueLine : kBeginLine) | kEndLine);
+    case kFaxList:
+      return kBeginLine | kEndLine;
+    case kToList:
+      return (cc || bcc) ? (kBeginLine | kContinueLine) : (kBeginLine | kEndLine);
+    case kCcList:
+      return static_cast<WORD>((to ? kContinueLine : kBeginLine) | (bcc ? 0 : kEndLine));
+    default:
+      return static_cast<WORD>(((to || cc) ? kContinueLine : kBeginLine) | kEndLine);
   }
 }
 

@@ -7,7 +7,9 @@
 namespace dorvisk {
 namespace {
 
-std::u16string Text(const CString& text) { return std::u16string(text.GetString(), static_cast<std::size_t>(text.GetLength())); }
+std::u16string Text(const CString& text) {
+  return std::u16string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+}
 
 struct Case {
   const char16_t* input;

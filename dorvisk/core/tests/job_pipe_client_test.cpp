@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/last_error.h"
 #include "platform/kernel/file_io.h"
 #include "platform/kernel/handle.h"
 #include "platform/kernel/named_pipe.h"

@@ -55,8 +55,7 @@ SavedSendSettings KnownState() {
   s.file_format_index = 2;
   s.report_index = 1;
   s.lists[kFaxList].push_back(Row({u"********", u"Co", u"CoR", u"Nm", u"NmR", u"0312", u"m@x"}));
-  s.lists[kGroupList].push_back(
-      Row({u"GID", u"", u"", u"Team", u"", u"", u"", u"Team", u"1,2", u"3", u"", u"4"}));
+  s.lists[kGroupList].push_back(Row({u"GID", u"", u"", u"Team", u"", u"", u"", u"Team", u"1,2", u"3", u"", u"4"}));
   return s;
 }
 
@@ -75,7 +74,7 @@ Bytes KnownArchive() {
   PutText(b, u"Body");
   PutInt(b, 2);
   PutInt(b, 1);
-  // FAX: ID, company reading, name reading, e-mail, company, name, fax, group fields.
+  // FAX: ID, readings, e-mail, company, name, fax number, group fields.
   PutInt(b, 1);
   for (auto t : {u"********", u"CoR", u"NmR", u"m@x", u"Co", u"Nm", u"0312", u"", u"", u"", u"", u""}) PutText(b, t);
   PutInt(b, 0);
@@ -154,7 +153,9 @@ TEST(SavedSettings, DamagedArchivesAreRefusedWhole) {
                                   SavedSendSettings s = KnownState();
                                   for (auto& list : s.lists) list.clear();
                                   return s;
-                                }()).size() - 20;
+                                }())
+                                    .size() -
+                                20;
   struct Case {
     const char* what;
     std::size_t offset;
@@ -240,9 +241,9 @@ TEST_F(SavedSettingsFileTest, OpensslDecryptsTheFileToTheArchive) {
     key += {kHex[byte >> 4], kHex[byte & 15]};
   }
   const fs::path plain = folder_.path() / "plain";
-  auto decrypted = platform::testing::RunProgram({"openssl", "enc", "-d", "-rc4", "-K", key, "-nosalt", "-provider",
-                                                  "legacy", "-provider", "default", "-in", file.string(), "-out",
-                                                  plain.string()});
+  auto decrypted =
+      platform::testing::RunProgram({"openssl", "enc", "-d", "-rc4", "-K", key, "-nosalt", "-provider", "legacy",
+                                     "-provider", "default", "-in", file.string(), "-out", plain.string()});
   ASSERT_EQ(decrypted.exit_code, 0) << decrypted.errors;
   EXPECT_EQ(ReadBytes(plain), KnownArchive());
   EXPECT_NE(ReadBytes(file), KnownArchive());
@@ -266,8 +267,8 @@ TEST_F(SavedSettingsFileTest, UnreadableFilesAreIgnored) {
   // A link planted in the file's place is not followed.
   fs::remove(file);
   const fs::path elsewhere = folder_.path() / "elsewhere";
-  std::ofstream(elsewhere, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()),
-                                                  static_cast<std::streamsize>(whole.size()));
+  std::ofstream(elsewhere, std::ios::binary)
+      .write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size()));
   fs::create_symlink(elsewhere, file);
   EXPECT_FALSE(ReadSettingsFile(path, kDefaultSettingsPassPhrase));
 }

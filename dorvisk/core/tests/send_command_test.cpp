@@ -44,11 +44,8 @@ TEST(SendCommand, TheLineFlagsJoinTheMailKindsOfAClass) {
     WORD fax_flags, to_flags, cc_flags, bcc_flags;
   };
   const Case cases[] = {
-      {false, true, false, 5, 5, 5, 5},
-      {true, false, true, 5, 3, 2 | 4, 6},
-      {true, true, true, 5, 3, 2, 6},
-      {false, false, true, 5, 5, 1, 5},
-      {true, false, false, 5, 5, 6, 6},
+      {false, true, false, 5, 5, 5, 5}, {true, false, true, 5, 3, 2 | 4, 6}, {true, true, true, 5, 3, 2, 6},
+      {false, false, true, 5, 5, 1, 5}, {true, false, false, 5, 5, 6, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);
@@ -57,9 +54,15 @@ TEST(SendCommand, TheLineFlagsJoinTheMailKindsOfAClass) {
     if (c.cc) kinds[kCcList].push_back({});
     if (c.bcc) kinds[kBccList].push_back({});
     EXPECT_EQ(DestinationLineFlags(kinds, kFaxList), c.fax_flags);
-    if (c.to) EXPECT_EQ(DestinationLineFlags(kinds, kToList), c.to_flags);
-    if (c.cc) EXPECT_EQ(DestinationLineFlags(kinds, kCcList), c.cc_flags);
-    if (c.bcc) EXPECT_EQ(DestinationLineFlags(kinds, kBccList), c.bcc_flags);
+    if (c.to) {
+      EXPECT_EQ(DestinationLineFlags(kinds, kToList), c.to_flags);
+    }
+    if (c.cc) {
+      EXPECT_EQ(DestinationLineFlags(kinds, kCcList), c.cc_flags);
+    }
+    if (c.bcc) {
+      EXPECT_EQ(DestinationLineFlags(kinds, kBccList), c.bcc_flags);
+    }
   }
 }
 
@@ -74,9 +77,8 @@ TEST(SendCommand, CoverPagesOutsideTheTableGiveNoCoverPage) {
     int id;
   };
   const Case cases[] = {
-      {TRUE, 0, TRUE, 5},      {TRUE, 1, TRUE, 0x107},  {TRUE, 2, FALSE, -1},
-      {TRUE, 200, FALSE, -1},  {TRUE, -1, FALSE, -1},   {TRUE, 1000000, FALSE, -1},
-      {FALSE, 0, FALSE, -1},
+      {TRUE, 0, TRUE, 5},    {TRUE, 1, TRUE, 0x107},     {TRUE, 2, FALSE, -1},  {TRUE, 200, FALSE, -1},
+      {TRUE, -1, FALSE, -1}, {TRUE, 1000000, FALSE, -1}, {FALSE, 0, FALSE, -1},
   };
   for (const Case& c : cases) {
     FaxBlockChoices choices;

@@ -49,7 +49,7 @@ BOOL SendJobPipeCancel(const char* tag, const CString& server_name, WORD pipe_na
 // The job-type dialog's answer: what the device does with this job.
 #pragma pack(push, 1)
 struct __TAG_JOBTYPE__ {
-  BYTE JobType;        // 0 send, 1 save in user box, 2 save in shared box, 3 register as cover page
+  BYTE JobType;        // 0 send, 1 user box, 2 shared box, 3 register as cover page
   BYTE SubmitDocList;  // 1: the device shows the list of sent documents
 };
 #pragma pack(pop)

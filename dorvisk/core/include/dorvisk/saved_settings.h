@@ -8,8 +8,8 @@
 //    2 typed e-mail address    text    9 cover-page list index       int
 //    3 typed name              text   10 subject                     text
 //    4 typed company name      text   11 body                        text
-//    5 book (0 personal,1 shared) int 12 file format (0 TIFF-S, 1 TIFF, 2 PDF) int
-//    6 name (0) or company (1) int    13 report (0 Off, 1 On)        int
+//    5 book (0 personal, 1 shared) int  12 file format (0 TIFF-S, 1 TIFF, 2 PDF) int
+//    6 name (0) or company (1)  int   13 report (0 Off, 1 On)        int
 //    7 search text             text   14 five list blocks: FAX, TO, CC, BCC, GROUP
 //
 // A list block is the row count N and N rows of twelve texts, one per column
@@ -76,8 +76,7 @@ std::u16string SettingsFilePath(const CString& driver_name);
 
 // Writes the settings to `path`: a new file (0600) renamed over the old, so
 // that a failure leaves the old file. FALSE when nothing was saved.
-BOOL WriteSettingsFile(const std::u16string& path, const SavedSendSettings& settings,
-                       std::u16string_view pass_phrase);
+BOOL WriteSettingsFile(const std::u16string& path, const SavedSendSettings& settings, std::u16string_view pass_phrase);
 
 // Reads the settings back; nullopt (with a log line) when the file is missing,
 // cannot be read or is damaged.
