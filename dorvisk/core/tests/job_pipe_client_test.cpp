@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/base/last_error.h"
-#include "platform/kernel/file_io.h"
-#include "platform/kernel/handle.h"
-#include "platform/kernel/named_pipe.h"
+#include "job_pipe_recorder.h"
 #include "temp_machine_root.h"
 
 namespace dorvisk {
@@ -31,44 +27,12 @@ TEST(JobPipeClient, TheNameFollowsTheServerAndTheLocalSwitch) {
   for (const Case& c : cases) EXPECT_EQ(JobPipeName(c.server, c.local_id), c.name) << (&c - cases);
 }
 
-// A server instance of the job pipe that keeps every byte a client wrote
-// until the client closes.
-class JobPipeServer {
- public:
-  JobPipeServer() {
-    pipe_ = CreateNamedPipeW(kLocalJobPipeName, PIPE_ACCESS_DUPLEX, 0, 1, 0, 0, 100, nullptr);
-    reader_ = std::thread([this] {
-      if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
-      char buffer[1000];
-      DWORD read = 0;
-      while (ReadFile(pipe_, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes_.append(buffer, read);
-      }
-    });
-  }
-  ~JobPipeServer() {
-    if (reader_.joinable()) reader_.join();
-    CloseHandle(pipe_);
-  }
-  bool created() const { return pipe_ != INVALID_HANDLE_VALUE; }
-  // What the client wrote, once it has closed.
-  const std::string& Bytes() {
-    reader_.join();
-    return bytes_;
-  }
-
- private:
-  HANDLE pipe_ = INVALID_HANDLE_VALUE;
-  std::thread reader_;
-  std::string bytes_;
-};
-
 TEST(JobPipeClient, AMessageIsOkTheSizeAndTheBytes) {
   platform::testing::TempMachineRoot root;
   // Larger than one write piece, so it goes in several.
   std::vector<BYTE> block(9000);
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<BYTE>('A' + i % 26);
-  JobPipeServer server;
+  testing::JobPipeRecorder server;
   ASSERT_TRUE(server.created());
   ASSERT_TRUE(SendJobPipeMessage("Test", u"", 0, block));
   EXPECT_EQ(server.Bytes(), "Ok\r\n9000\r\n" + std::string(block.begin(), block.end()));
@@ -76,7 +40,7 @@ TEST(JobPipeClient, AMessageIsOkTheSizeAndTheBytes) {
 
 TEST(JobPipeClient, TheJobTypeRecordIsTwoBytes) {
   platform::testing::TempMachineRoot root;
-  JobPipeServer server;
+  testing::JobPipeRecorder server;
   const __TAG_JOBTYPE__ record{2, 1};
   ASSERT_TRUE(SendJobPipeMessage("Test", u"", 0, std::span(reinterpret_cast<const BYTE*>(&record), sizeof record)));
   EXPECT_EQ(server.Bytes(), std::string("Ok\r\n2\r\n\x02\x01", 9));
@@ -84,7 +48,7 @@ TEST(JobPipeClient, TheJobTypeRecordIsTwoBytes) {
 
 TEST(JobPipeClient, ACancelIsSixBytes) {
   platform::testing::TempMachineRoot root;
-  JobPipeServer server;
+  testing::JobPipeRecorder server;
   ASSERT_TRUE(SendJobPipeCancel("Test", u"", 0));
   EXPECT_EQ(server.Bytes(), "Cancel");
 }
