@@ -12,7 +12,6 @@
 namespace dorvisk {
 namespace {
 
-constexpr UINT kWmCtlColorDlg = 0x0136;
 constexpr char kPipeTag[] = "CFaxsEveryTime::CreatePipe";
 
 // The job types in button order, with the mark each draws.
@@ -46,7 +45,7 @@ constexpr DialogText kTexts[] = {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CFaxsEveryTime, CDialog)
-  ON_MESSAGE(kWmCtlColorDlg, OnCtlColor)
+  ON_MESSAGE(WM_CTLCOLORDLG_MESSAGE, OnCtlColor)
   ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColor)
   ON_WM_PAINT()
   ON_BN_CLICKED(IDC_JOB_SEND, OnJobTypeClicked)
@@ -59,10 +58,6 @@ END_MESSAGE_MAP()
 
 CFaxsEveryTime::CFaxsEveryTime(const CString& server_name, WORD pipe_name_local_id, CWnd* pParent)
     : CDialog(IDD_JOB_TYPE, pParent), m_server_name(server_name), m_pipe_name_local_id(pipe_name_local_id) {}
-
-CFaxsEveryTime::~CFaxsEveryTime() {
-  if (m_white_brush) DeleteObject(m_white_brush);
-}
 
 BOOL CFaxsEveryTime::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -120,10 +115,7 @@ void CFaxsEveryTime::OnPaint() {
   EndPaint(GetSafeHwnd(), &paint);
 }
 
-LRESULT CFaxsEveryTime::OnCtlColor(WPARAM, LPARAM) {
-  if (!m_white_brush) m_white_brush = CreateSolidBrush(0xFFFFFF);
-  return reinterpret_cast<LRESULT>(m_white_brush);
-}
+LRESULT CFaxsEveryTime::OnCtlColor(WPARAM, LPARAM) { return m_background.Answer(); }
 
 void CFaxsEveryTime::OnOK() {
   // The record goes in a zero-filled block of its own, as the pipe's other

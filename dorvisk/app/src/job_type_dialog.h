@@ -8,6 +8,7 @@
 
 #include "classlib/cstring.h"
 #include "classlib/dialog.h"
+#include "white_background.h"
 
 namespace dorvisk {
 
@@ -34,7 +35,7 @@ class CFaxsEveryTime : public CDialog {
   // The job pipe is found from the server name and the local switch of the
   // command line (job_pipe_client.h).
   CFaxsEveryTime(const CString& server_name, WORD pipe_name_local_id, CWnd* pParent = nullptr);
-  ~CFaxsEveryTime() override;
+  ~CFaxsEveryTime() override = default;
 
   int m_nJobType = 0;             // 0 send, 1 user box, 2 shared box, 3 cover page
   BOOL m_bSubmitDocList = FALSE;  // the device lists the sent documents
@@ -57,7 +58,7 @@ class CFaxsEveryTime : public CDialog {
  private:
   CString m_server_name;
   WORD m_pipe_name_local_id;
-  HBRUSH m_white_brush = nullptr;
+  WhiteBackground m_background;
   // Set once an answer went to the job pipe: the close that follows OK
   // must not answer again.
   bool m_answered = false;
