@@ -107,6 +107,7 @@ TEST(JobTypeDialog, TheSentListChoiceFollowsTheJobType) {
   bool enabled_after_paint = false;
   bool enabled_for_shared_box = true;
   RunDialog(2, false, true, [&](HWND dialog) {
+    InvalidateRect(dialog, nullptr, TRUE);
     UpdateWindow(dialog);
     enabled_after_paint = IsWindowEnabled(GetDlgItem(dialog, IDC_SENT_LIST_ON));
     Click(dialog, IDC_JOB_SHARED_BOX);
