@@ -15,17 +15,6 @@ namespace {
 constexpr DWORD kRc4Key128Bits = 0x00800000u;
 constexpr DWORD kPassPhraseChars = 257;
 
-struct CryptoScope {
-  HCRYPTPROV provider = 0;
-  HCRYPTHASH hash = 0;
-  HCRYPTKEY key = 0;
-  ~CryptoScope() {
-    if (key) CryptDestroyKey(key);
-    if (hash) CryptDestroyHash(hash);
-    if (provider) CryptReleaseContext(provider, 0);
-  }
-};
-
 }  // namespace
 
 std::u16string SettingsPassPhrase() {
@@ -42,7 +31,7 @@ std::u16string SettingsPassPhrase() {
 }
 
 BOOL CryptSettings(std::span<BYTE> data, std::u16string_view pass_phrase) {
-  CryptoScope scope;
+  platform::CryptoHandles scope;
   if (!CryptAcquireContextW(&scope.provider, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, 0) &&
       !CryptAcquireContextW(&scope.provider, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_NEWKEYSET)) {
     return FALSE;
