@@ -116,11 +116,18 @@ class FaxprintSendDialog : public ::testing::Test {
     ASSERT_TRUE(SetPrinterW(printer.get(), 2, reinterpret_cast<LPBYTE>(info->get()), 0));
   }
 
-  // The send-dialog program of the driver folder: the player in `role`.
+  // The send-dialog program of the driver folder: the player in `role`,
+  // installed over the real program. faxprint renews a driver file whose
+  // size or age differs from the built one, so the script takes the built
+  // program's size (a comment fills it up) and is newer than it.
   void InstallProgram(const std::string& role) {
     const fs::path program = drivers_ / "Dorvisk";
-    std::ofstream(program) << "#!/bin/sh\nexec '" << SEND_DIALOG_PLAYER << "' " << role << " '" << args_file_.string()
-                           << "' \"$@\"\n";
+    std::string script = "#!/bin/sh\nexec '" + std::string(SEND_DIALOG_PLAYER) + "' " + role + " '" +
+                         args_file_.string() + "' \"$@\"\n";
+    std::error_code error;
+    const auto built = fs::file_size(fs::path(FindBuildPaths().driver_folder) / "Dorvisk", error);
+    if (!error && built > script.size() + 2) script += "#" + std::string(built - script.size() - 2, ' ') + "\n";
+    std::ofstream(program, std::ios::binary | std::ios::trunc) << script;
     ::chmod(program.c_str(), 0755);
   }
 
@@ -173,7 +180,10 @@ TEST_F(FaxprintSendDialog, AJobTheDialogDoesNotSendIsCancelledAndNotDelivered) {
       {"a program that ends without sending", "silent", true,
        "asks for the send dialog, which was cancelled or ended without sending"},
       {"a program that cannot start", "send", false, "Dorvisk cannot be started: the send dialog could not be shown"},
-      {"no program installed", nullptr, false, "Dorvisk is not installed: the send dialog could not be shown"},
+      // faxprint installs the driver's own program where none is: with
+      // nobody at the screen it answers the job with a cancel.
+      {"the driver's program with nobody to answer it", nullptr, true,
+       "asks for the send dialog, which was cancelled or ended without sending"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
