@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brimlet/fax_block.h"
+#include "dorvisk/job_pipe_client.h"
 #include "dorvisk/program_log.h"
 
 namespace dorvisk {
@@ -204,6 +205,25 @@ std::optional<std::vector<BYTE>> BuildFaxBlock(const DestinationCollections& des
   std::vector<BYTE> block(pool.lpData, pool.lpData + pool.used);
   FreePjlCmdFAXBuffer(&pool);
   return block;
+}
+
+SendOutcome SendFaxParameters(DestinationRows& lists, const std::array<CAIList, 2>& books,
+                              ManualEntryCounters& counters, const FaxBlockChoices& choices,
+                              const CoverPageArray& table, const CString& server_name, WORD pipe_name_local_id) {
+  constexpr char kTag[] = "CDorviskView::CreatePipe";
+  ReconcileWithAddressBook(lists, books, counters);
+  if (std::all_of(lists.begin(), lists.end(), [](const auto& rows) { return rows.empty(); })) {
+    return SendOutcome::kNothingToSend;
+  }
+  const auto block = BuildFaxBlock(CollectDestinations(lists), choices, table);
+  SendOutcome outcome = SendOutcome::kNotSent;
+  if (!block) {
+    LogPrintf(u"送信データのバッファーを確保できないので送信しない\n");
+  } else if (SendJobPipeMessage(kTag, server_name, pipe_name_local_id, *block)) {
+    outcome = SendOutcome::kSent;
+  }
+  LogPrintf(u"送信終了\n");
+  return outcome;
 }
 
 }  // namespace dorvisk

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "brimlet/fax_block.h"
+#include "job_pipe_recorder.h"
 #include "temp_machine_root.h"
 
 namespace dorvisk {
@@ -156,6 +157,25 @@ TEST(SendCommand, ChangedAddressBookEntriesAreSentAsTyped) {
   EXPECT_TRUE(lists[kToList][2].m_sId == kTypedItemId);
   EXPECT_EQ(counters.m_nMailManual, 2);
   EXPECT_EQ(counters.m_nFaxManual, 0);
+}
+
+// Send as the user presses it: the block goes to the job pipe as one
+// message; with nothing listed nothing is written.
+TEST(SendCommand, SendWritesTheBlockToTheJobPipe) {
+  platform::testing::TempMachineRoot root;
+  std::array<CAIList, 2> books;
+  ManualEntryCounters counters;
+  CoverPageArray table;
+  FaxBlockChoices choices;
+  DestinationRows empty;
+  EXPECT_EQ(SendFaxParameters(empty, books, counters, choices, table, u"", 0), SendOutcome::kNothingToSend);
+
+  DestinationRows lists;
+  lists[kFaxList] = {Typed(u"0312/P5", u"")};
+  const std::string block = Block(lists, choices);
+  testing::JobPipeRecorder pipe;
+  EXPECT_EQ(SendFaxParameters(lists, books, counters, choices, table, u"", 0), SendOutcome::kSent);
+  EXPECT_EQ(pipe.Bytes(), "Ok\r\n" + std::to_string(block.size()) + "\r\n" + block);
 }
 
 }  // namespace

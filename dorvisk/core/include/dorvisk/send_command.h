@@ -65,4 +65,19 @@ WORD DestinationLineFlags(const std::array<std::vector<__TAG_AI__>, 4>& kinds, i
 std::optional<std::vector<BYTE>> BuildFaxBlock(const DestinationCollections& destinations,
                                                const FaxBlockChoices& choices, const CoverPageArray& table);
 
+// What a press of Send came to.
+enum class SendOutcome {
+  kNothingToSend,  // all five lists empty: the dialog stays open
+  kSent,           // the block went to the job pipe
+  kNotSent,        // no block buffer, no job pipe, or a failed write
+};
+
+// The Send button's work after the controls' values are in the members:
+// reconcile, collect, build the block and write it to the job pipe. A block
+// whose buffer cannot be had is not sent at all (the job then ends by the
+// program's closing cancel).
+SendOutcome SendFaxParameters(DestinationRows& lists, const std::array<CAIList, 2>& books,
+                              ManualEntryCounters& counters, const FaxBlockChoices& choices,
+                              const CoverPageArray& table, const CString& server_name, WORD pipe_name_local_id);
+
 }  // namespace dorvisk
