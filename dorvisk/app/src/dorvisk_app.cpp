@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <string>
 
+#include "about_dialog.h"
 #include "brimlet/utilities.h"
 #include "classlib/ole_init.h"
 #include "dorvisk/browser_top_most.h"
@@ -72,6 +73,16 @@ CDorviskApp::~CDorviskApp() { UnlockMultipleStart(); }
 WORD CDorviskApp::GetPipeNameLocalID() const {
   LogPrintfFunc("CDorviskApp::GetPipeNameLocalID", u"m_nPipeNameLocalID=%d\n", static_cast<int>(m_nPipeNameLocalID));
   return m_nPipeNameLocalID;
+}
+
+void CDorviskApp::LoadUIStrings() {
+  HMODULE program = m_hInstance != nullptr ? m_hInstance : AfxGetInstanceHandle();
+  m_nLanguageMode = dorvisk::LoadUIStrings(m_UIString, program);
+}
+
+void CDorviskApp::OnAppAbout() {
+  CAboutDlg about(m_UIString);
+  about.DoModal();
 }
 
 HRESULT CDorviskApp::LockMultipleStart() {
@@ -211,6 +222,7 @@ BOOL CDorviskApp::RunSendMode(const CCmdLineInfo& info) {
     }
     return FALSE;
   }
+  LoadUIStrings();
   return CancelSendWithoutWindows(*this);
 }
 

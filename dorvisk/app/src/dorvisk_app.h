@@ -16,12 +16,14 @@
 #include "classlib/win_app.h"
 #include "dorvisk/cmd_line_info.h"
 #include "dorvisk/device_data.h"
+#include "ui_strings.h"
 
 namespace dorvisk {
 
 inline constexpr char16_t kSingleInstanceMutex[] = u"Dorvisk";
 inline constexpr HRESULT kAlreadyRunning = static_cast<HRESULT>(0x800700B7);
 inline constexpr DWORD kInstanceWaitMs = 30000;
+inline constexpr UINT ID_APP_ABOUT = 57664;
 
 // The browser of the hand-off: the program that opens ".html", else the
 // default browser, else ierun=; a path naming Internet Explorer (any case)
@@ -52,11 +54,18 @@ class CDorviskApp : public CWinApp, public DeviceData {
   CString GetDriverName() const { return m_strDriverName; }
   WORD GetPipeNameLocalID() const;
 
+  // Fills m_UIString and the language mode from the program's language file
+  // and string table.
+  void LoadUIStrings();
+  // The About command (57664): the about box, modally.
+  void OnAppAbout();
+
   int m_nLanguageMode = 0;  // 1 Japanese, 0 English
   CString m_strDriverName;
   CString m_strServerName;
   WORD m_nPipeNameLocalID = 0;
   HANDLE m_hMutex = nullptr;
+  __TAG_UISTRING__ m_UIString;
 
  private:
   BOOL RunJobTypeDialog(const CCmdLineInfo& info);
