@@ -6,6 +6,7 @@
 
 #include "platform/user/dialog_user.h"
 #include "platform/user/window.h"
+#include "window_text.h"
 
 namespace dorvisk {
 namespace {
@@ -13,11 +14,7 @@ namespace {
 using platform::user::ScopedDialogUser;
 using platform::user::ScriptedDialogUser;
 
-std::u16string TextOf(HWND window) {
-  WCHAR text[256] = {};
-  GetWindowTextW(window, text, 256);
-  return text;
-}
+using testing::TextOf;
 
 // The texts come from the program's own version block (the test program
 // carries the program's resources) and from the loaded language texts.

@@ -8,6 +8,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/user/dialog_user.h"
 #include "platform/user/window.h"
+#include "window_text.h"
 
 namespace dorvisk {
 namespace {
@@ -15,11 +16,7 @@ namespace {
 using platform::user::ScopedDialogUser;
 using platform::user::ScriptedDialogUser;
 
-std::u16string TextOf(HWND window) {
-  WCHAR text[256] = {};
-  GetWindowTextW(window, text, 256);
-  return text;
-}
+using testing::TextOf;
 
 TEST(ResultNotices, EachTypeNamesItsBox) {
   struct Case {
