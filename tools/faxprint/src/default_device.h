@@ -36,7 +36,13 @@ struct BuildPaths {
   std::filesystem::path devsim_program;
 };
 
-// The paths CMake compiled in, else the folder of this program.
+// The environment variable naming a driver package folder to install from
+// in place of the built one.
+inline constexpr char kDriverPackageVariable[] = "FAXPRINT_DRIVER_PACKAGE";
+
+// The driver folder: the package of FAXPRINT_DRIVER_PACKAGE when it holds
+// Caddow.so, else the one CMake compiled in, else the folder of this
+// program; devsim as CMake compiled it in, else beside this program.
 BuildPaths FindBuildPaths();
 
 // The TCP/IP port's name for a simulator port: "127.0.0.1_<port>".

@@ -1,0 +1,65 @@
+#include "dorvisk/job_pipe_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "job_pipe_recorder.h"
+#include "temp_machine_root.h"
+
+namespace dorvisk {
+namespace {
+
+TEST(JobPipeClient, TheNameFollowsTheServerAndTheLocalSwitch) {
+  struct Case {
+    const char16_t* server;
+    WORD local_id;
+    const char16_t* name;
+  };
+  const Case cases[] = {
+      {u"\\\\printhost", 0, u"\\\\printhost\\pipe\\norvanesvc"},
+      {u"\\\\printhost", 1, u"\\\\.\\pipe\\norvanesvc"},
+      {u"printhost", 0, u"\\\\.\\pipe\\norvanesvc"},
+      {u"\\printhost", 0, u"\\\\.\\pipe\\norvanesvc"},
+      {u"", 0, u"\\\\.\\pipe\\norvanesvc"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JobPipeName(c.server, c.local_id), c.name) << (&c - cases);
+}
+
+TEST(JobPipeClient, AMessageIsOkTheSizeAndTheBytes) {
+  platform::testing::TempMachineRoot root;
+  // Larger than one write piece, so it goes in several.
+  std::vector<BYTE> block(9000);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<BYTE>('A' + i % 26);
+  testing::JobPipeRecorder server;
+  ASSERT_TRUE(server.created());
+  ASSERT_TRUE(SendJobPipeMessage("Test", u"", 0, block));
+  EXPECT_EQ(server.Bytes(), "Ok\r\n9000\r\n" + std::string(block.begin(), block.end()));
+}
+
+TEST(JobPipeClient, TheJobTypeRecordIsTwoBytes) {
+  platform::testing::TempMachineRoot root;
+  testing::JobPipeRecorder server;
+  const __TAG_JOBTYPE__ record{2, 1};
+  ASSERT_TRUE(SendJobPipeMessage("Test", u"", 0, std::span(reinterpret_cast<const BYTE*>(&record), sizeof record)));
+  EXPECT_EQ(server.Bytes(), std::string("Ok\r\n2\r\n\x02\x01", 9));
+}
+
+TEST(JobPipeClient, ACancelIsSixBytes) {
+  platform::testing::TempMachineRoot root;
+  testing::JobPipeRecorder server;
+  ASSERT_TRUE(SendJobPipeCancel("Test", u"", 0));
+  EXPECT_EQ(server.Bytes(), "Cancel");
+}
+
+TEST(JobPipeClient, NoPipeMeansNothingIsSent) {
+  platform::testing::TempMachineRoot root;
+  EXPECT_EQ(CreateJobPipe("Test", u"", 0), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(SendJobPipeCancel("Test", u"", 0));
+  const BYTE byte = 0;
+  EXPECT_FALSE(SendJobPipeMessage("Test", u"", 0, std::span(&byte, 1)));
+}
+
+}  // namespace
+}  // namespace dorvisk
