@@ -5,6 +5,8 @@
 
 #include "dorvisk/program_log.h"
 #include "platform/base/format.h"
+#include "platform/base/last_error.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/file_io.h"
 #include "platform/kernel/handle.h"
 #include "platform/kernel/named_pipe.h"
@@ -15,6 +17,18 @@ namespace {
 BOOL WriteBytes(HANDLE pipe, const void* data, DWORD size, DWORD& written) {
   written = 0;
   return WriteFile(pipe, data, size, &written, nullptr) && written == size;
+}
+
+// Waits for a free instance of the job pipe, also while the pipe is not yet
+// made; FALSE once it stays missing for kJobPipeAppearMs or its instances
+// stay busy for kJobPipeWaitMs.
+BOOL WaitForJobPipe(const std::u16string& name) {
+  const ULONGLONG started = GetTickCount64();
+  for (;;) {
+    if (WaitNamedPipeW(name.c_str(), kJobPipeWaitMs)) return TRUE;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND || GetTickCount64() - started >= kJobPipeAppearMs) return FALSE;
+    Sleep(kJobPipeLookIntervalMs);
+  }
 }
 
 BOOL WriteText(HANDLE pipe, std::string_view text) {
@@ -37,7 +51,7 @@ HANDLE CreateJobPipe(const char* tag, const CString& server_name, WORD pipe_name
   LogPrintfFunc("CDorviskApp::GetPipeNameLocalID", u"m_nPipeNameLocalID=%d\n", static_cast<int>(pipe_name_local_id));
   LogPrintfFunc(tag, u"PIPE nPipeNameLocalID=%d\n", static_cast<int>(pipe_name_local_id));
   const std::u16string name = JobPipeName(server_name, pipe_name_local_id);
-  if (!WaitNamedPipeW(name.c_str(), kJobPipeWaitMs)) return INVALID_HANDLE_VALUE;
+  if (!WaitForJobPipe(name)) return INVALID_HANDLE_VALUE;
   HANDLE pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   LogPrintfFunc(tag, u"CreateFile(hPipe=0x%08x)\n", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pipe)));

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "job_pipe_recorder.h"
+#include "platform/kernel/clock.h"
 #include "temp_machine_root.h"
 
 namespace dorvisk {
@@ -55,10 +59,30 @@ TEST(JobPipeClient, ACancelIsSixBytes) {
 
 TEST(JobPipeClient, NoPipeMeansNothingIsSent) {
   platform::testing::TempMachineRoot root;
+  // The looks for a pipe that is not made yet pass on a clock of the test's.
+  platform::FakeClock clock;
+  platform::ScopedClockForTesting in_force(clock);
+  const auto started = clock.Uptime();
   EXPECT_EQ(CreateJobPipe("Test", u"", 0), INVALID_HANDLE_VALUE);
+  EXPECT_GE(clock.Uptime() - started, std::chrono::milliseconds(kJobPipeAppearMs));
   EXPECT_FALSE(SendJobPipeCancel("Test", u"", 0));
   const BYTE byte = 0;
   EXPECT_FALSE(SendJobPipeMessage("Test", u"", 0, std::span(&byte, 1)));
+}
+
+// The driver's spooler side may make the pipe after the program started: a
+// cancel answered at once still reaches a pipe made a moment later.
+TEST(JobPipeClient, APipeMadeAfterTheProgramStartedIsFound) {
+  platform::testing::TempMachineRoot root;
+  std::optional<testing::JobPipeRecorder> server;
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.emplace();
+  });
+  const BOOL sent = SendJobPipeCancel("Test", u"", 0);
+  late.join();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(server->Bytes(), "Cancel");
 }
 
 }  // namespace

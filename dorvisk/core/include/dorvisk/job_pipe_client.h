@@ -23,6 +23,11 @@ namespace dorvisk {
 
 inline constexpr char16_t kLocalJobPipeName[] = u"\\\\.\\pipe\\norvanesvc";
 inline constexpr DWORD kJobPipeWaitMs = 1000;
+// The job pipe is made by the driver's spooler side, which can start after
+// this program did; a pipe that does not exist yet is looked for again, every
+// kJobPipeLookIntervalMs, until kJobPipeAppearMs have passed.
+inline constexpr DWORD kJobPipeAppearMs = 60000;
+inline constexpr DWORD kJobPipeLookIntervalMs = 50;
 inline constexpr DWORD kJobPipeWritePiece = 4096;
 
 std::u16string JobPipeName(const CString& server_name, WORD pipe_name_local_id);
