@@ -158,6 +158,47 @@ class StallingPort {
   DWORD port_ = 0;
 };
 
+// A port on 127.0.0.1 whose device takes one connection, reads none of it,
+// and once the sender has sent everything and ended its side closes: the
+// bytes it never read make its close a reset. It stops by itself after a
+// minute.
+class ResettingPort {
+ public:
+  ResettingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd_, 1) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "cannot listen on 127.0.0.1";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      pollfd incoming{fd_, POLLIN, 0};
+      if (::poll(&incoming, 1, 60000) != 1) return;
+      int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) return;
+      // The sender's end of stream shows without a byte being read.
+      pollfd ended{connection, POLLRDHUP, 0};
+      ::poll(&ended, 1, 60000);
+      ::close(connection);
+    });
+  }
+  ~ResettingPort() {
+    if (thread_.joinable()) thread_.join();
+    ::close(fd_);
+  }
+  DWORD port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  DWORD port_ = 0;
+  std::thread thread_;
+};
+
 std::string RandomBytes(std::size_t size, unsigned seed) {
   std::mt19937 generator(seed);
   std::string bytes(size, '\0');
@@ -406,6 +447,24 @@ TEST_F(JobTest, ACancelledJobIsNeverDelivered) {
     EXPECT_TRUE(SpoolFiles(machine_).empty());
   }
   EXPECT_TRUE(listener.Stop().empty()) << "no connection was ever made";
+}
+
+TEST_F(JobTest, ADeviceThatResetsTheConnectionUnreadFailsTheDelivery) {
+  ResettingPort resetting;
+  AddTcpQueue(u"Fax", resetting.port());
+  Printer printer;
+  ASSERT_TRUE(printer.Open(u"Fax", PRINTER_ALL_ACCESS));
+  DWORD id = StartDoc(printer.get(), u"Report");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(Write(printer.get(), "the job's bytes"));
+  EXPECT_FALSE(EndDocPrinter(printer.get())) << "the device never read the job";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+
+  Bytes info = GetJobInfo(printer.get(), id, 1);
+  ASSERT_FALSE(info.empty()) << "the failed job stays as history";
+  DWORD status = reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status;
+  EXPECT_TRUE(status & JOB_STATUS_ERROR);
+  EXPECT_FALSE(status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
 }
 
 TEST_F(JobTest, ARefusedConnectionKeepsTheJobAsFailedHistoryWithoutItsSpoolFile) {
