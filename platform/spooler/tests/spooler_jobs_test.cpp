@@ -152,6 +152,7 @@ class StallingPort {
   }
   ~StallingPort() { ::close(fd_); }
   DWORD port() const { return port_; }
+  int fd() const { return fd_; }
 
  private:
   int fd_ = -1;
@@ -165,21 +166,10 @@ class StallingPort {
 class ResettingPort {
  public:
   ResettingPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd_, 1) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "cannot listen on 127.0.0.1";
-      return;
-    }
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] {
-      pollfd incoming{fd_, POLLIN, 0};
+      pollfd incoming{listening_.fd(), POLLIN, 0};
       if (::poll(&incoming, 1, 60000) != 1) return;
-      int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      int connection = ::accept4(listening_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
       if (connection < 0) return;
       // The sender's end of stream shows without a byte being read.
       pollfd ended{connection, POLLRDHUP, 0};
@@ -187,15 +177,11 @@ class ResettingPort {
       ::close(connection);
     });
   }
-  ~ResettingPort() {
-    if (thread_.joinable()) thread_.join();
-    ::close(fd_);
-  }
-  DWORD port() const { return port_; }
+  ~ResettingPort() { thread_.join(); }
+  DWORD port() const { return listening_.port(); }
 
  private:
-  int fd_ = -1;
-  DWORD port_ = 0;
+  StallingPort listening_;  // taken from, one connection
   std::thread thread_;
 };
 
@@ -449,55 +435,51 @@ TEST_F(JobTest, ACancelledJobIsNeverDelivered) {
   EXPECT_TRUE(listener.Stop().empty()) << "no connection was ever made";
 }
 
-TEST_F(JobTest, ADeviceThatResetsTheConnectionUnreadFailsTheDelivery) {
-  ResettingPort resetting;
-  AddTcpQueue(u"Fax", resetting.port());
-  Printer printer;
-  ASSERT_TRUE(printer.Open(u"Fax", PRINTER_ALL_ACCESS));
-  DWORD id = StartDoc(printer.get(), u"Report");
-  ASSERT_NE(id, 0u);
-  ASSERT_TRUE(Write(printer.get(), "the job's bytes"));
-  EXPECT_FALSE(EndDocPrinter(printer.get())) << "the device never read the job";
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
-
-  Bytes info = GetJobInfo(printer.get(), id, 1);
-  ASSERT_FALSE(info.empty()) << "the failed job stays as history";
-  DWORD status = reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status;
-  EXPECT_TRUE(status & JOB_STATUS_ERROR);
-  EXPECT_FALSE(status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
-}
-
-TEST_F(JobTest, ARefusedConnectionKeepsTheJobAsFailedHistoryWithoutItsSpoolFile) {
+TEST_F(JobTest, AJobTheDeviceDoesNotTakeStaysAsFailedHistoryWithoutItsSpoolFile) {
   RefusingPort refusing;
-  AddTcpQueue(u"Fax", refusing.port());
-  Printer printer;
-  ASSERT_TRUE(printer.Open(u"Fax", PRINTER_ALL_ACCESS));
-  DWORD id = StartDoc(printer.get(), u"Report");
-  ASSERT_NE(id, 0u);
-  ASSERT_TRUE(Write(printer.get(), "the job's bytes"));
-  EXPECT_FALSE(EndDocPrinter(printer.get()));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CONNECTION_REFUSED));
+  ResettingPort resetting;
+  struct Case {
+    const char* what;
+    std::u16string queue;
+    DWORD port;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"a refused connection", u"Fax refused", refusing.port(), ERROR_CONNECTION_REFUSED},
+      {"a device that resets the connection unread", u"Fax reset", resetting.port(), ERROR_BROKEN_PIPE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddTcpQueue(c.queue, c.port);
+    Printer printer;
+    ASSERT_TRUE(printer.Open(c.queue, PRINTER_ALL_ACCESS));
+    DWORD id = StartDoc(printer.get(), u"Report");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(Write(printer.get(), "the job's bytes"));
+    EXPECT_FALSE(EndDocPrinter(printer.get()));
+    EXPECT_EQ(GetLastError(), c.error);
 
-  for (DWORD level : {1u, 2u}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    Bytes info = GetJobInfo(printer.get(), id, level);
-    ASSERT_FALSE(info.empty());
-    DWORD status = level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status
-                              : reinterpret_cast<const JOB_INFO_2W*>(info.data())->Status;
-    LPWSTR text = level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->pStatus
-                             : reinterpret_cast<const JOB_INFO_2W*>(info.data())->pStatus;
-    EXPECT_TRUE(status & JOB_STATUS_ERROR);
-    EXPECT_FALSE(status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(Narrow(text), "error " + std::to_string(ERROR_CONNECTION_REFUSED));
+    for (DWORD level : {1u, 2u}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      Bytes info = GetJobInfo(printer.get(), id, level);
+      ASSERT_FALSE(info.empty());
+      DWORD status = level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status
+                                : reinterpret_cast<const JOB_INFO_2W*>(info.data())->Status;
+      LPWSTR text = level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->pStatus
+                               : reinterpret_cast<const JOB_INFO_2W*>(info.data())->pStatus;
+      EXPECT_TRUE(status & JOB_STATUS_ERROR);
+      EXPECT_FALSE(status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(Narrow(text), "error " + std::to_string(c.error));
+    }
+    EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(GetJobInfo(printer.get(), id, 2).data())->Size, 15u);
+    EXPECT_TRUE(SpoolFiles(machine_).empty()) << "nothing delivers a failed job again";
+
+    // The history goes when it is cancelled.
+    ASSERT_TRUE(SetJobW(printer.get(), id, 0, nullptr, JOB_CONTROL_CANCEL));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(printer.get(), id, 1, nullptr, 0, &needed));
   }
-  EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(GetJobInfo(printer.get(), id, 2).data())->Size, 15u);
-  EXPECT_TRUE(SpoolFiles(machine_).empty()) << "nothing delivers a failed job again";
-
-  // The history goes when it is cancelled.
-  ASSERT_TRUE(SetJobW(printer.get(), id, 0, nullptr, JOB_CONTROL_CANCEL));
-  DWORD needed = 0;
-  EXPECT_FALSE(GetJobW(printer.get(), id, 1, nullptr, 0, &needed));
 }
 
 TEST_F(JobTest, FilePortsAndOutputFilesAreWrittenFromTheStart) {
