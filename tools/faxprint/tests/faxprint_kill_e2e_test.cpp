@@ -191,7 +191,14 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
   }
 
   // faxprint ends by itself, the job failed (or by its signal); its children
-  // do not live on after it.
+  // do not live on after it. A job whose device died while it was recorded
+  // is recorded whole before its delivery fails: under the sanitizers that
+  // takes longer than a simulator's usual wait.
+  const auto ended_by = Clock::now() + kWaitLimit;
+  while (faxprint.Running()) {
+    ASSERT_LT(Clock::now(), ended_by) << "faxprint did not end: " << faxprint.Errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const std::optional<int> exit_code = faxprint.WaitForExit();
   if (c.victim == Victim::kFaxprint) {
     EXPECT_FALSE(exit_code);
