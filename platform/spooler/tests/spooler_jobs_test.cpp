@@ -152,10 +152,37 @@ class StallingPort {
   }
   ~StallingPort() { ::close(fd_); }
   DWORD port() const { return port_; }
+  int fd() const { return fd_; }
 
  private:
   int fd_ = -1;
   DWORD port_ = 0;
+};
+
+// A port on 127.0.0.1 whose device takes one connection, reads none of it,
+// and once the sender has sent everything and ended its side closes: the
+// bytes it never read make its close a reset. It stops by itself after a
+// minute.
+class ResettingPort {
+ public:
+  ResettingPort() {
+    thread_ = std::thread([this] {
+      pollfd incoming{listening_.fd(), POLLIN, 0};
+      if (::poll(&incoming, 1, 60000) != 1) return;
+      int connection = ::accept4(listening_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) return;
+      // The sender's end of stream shows without a byte being read.
+      pollfd ended{connection, POLLRDHUP, 0};
+      ::poll(&ended, 1, 60000);
+      ::close(connection);
+    });
+  }
+  ~ResettingPort() { thread_.join(); }
+  DWORD port() const { return listening_.port(); }
+
+ private:
+  StallingPort listening_;  // taken from, one connection
+  std::thread thread_;
 };
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
@@ -408,37 +435,51 @@ TEST_F(JobTest, ACancelledJobIsNeverDelivered) {
   EXPECT_TRUE(listener.Stop().empty()) << "no connection was ever made";
 }
 
-TEST_F(JobTest, ARefusedConnectionKeepsTheJobAsFailedHistoryWithoutItsSpoolFile) {
+TEST_F(JobTest, AJobTheDeviceDoesNotTakeStaysAsFailedHistoryWithoutItsSpoolFile) {
   RefusingPort refusing;
-  AddTcpQueue(u"Fax", refusing.port());
-  Printer printer;
-  ASSERT_TRUE(printer.Open(u"Fax", PRINTER_ALL_ACCESS));
-  DWORD id = StartDoc(printer.get(), u"Report");
-  ASSERT_NE(id, 0u);
-  ASSERT_TRUE(Write(printer.get(), "the job's bytes"));
-  EXPECT_FALSE(EndDocPrinter(printer.get()));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CONNECTION_REFUSED));
+  ResettingPort resetting;
+  struct Case {
+    const char* what;
+    std::u16string queue;
+    DWORD port;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"a refused connection", u"Fax refused", refusing.port(), ERROR_CONNECTION_REFUSED},
+      {"a device that resets the connection unread", u"Fax reset", resetting.port(), ERROR_BROKEN_PIPE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddTcpQueue(c.queue, c.port);
+    Printer printer;
+    ASSERT_TRUE(printer.Open(c.queue, PRINTER_ALL_ACCESS));
+    DWORD id = StartDoc(printer.get(), u"Report");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(Write(printer.get(), "the job's bytes"));
+    EXPECT_FALSE(EndDocPrinter(printer.get()));
+    EXPECT_EQ(GetLastError(), c.error);
 
-  for (DWORD level : {1u, 2u}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    Bytes info = GetJobInfo(printer.get(), id, level);
-    ASSERT_FALSE(info.empty());
-    DWORD status = level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status
-                              : reinterpret_cast<const JOB_INFO_2W*>(info.data())->Status;
-    LPWSTR text = level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->pStatus
-                             : reinterpret_cast<const JOB_INFO_2W*>(info.data())->pStatus;
-    EXPECT_TRUE(status & JOB_STATUS_ERROR);
-    EXPECT_FALSE(status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(Narrow(text), "error " + std::to_string(ERROR_CONNECTION_REFUSED));
+    for (DWORD level : {1u, 2u}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      Bytes info = GetJobInfo(printer.get(), id, level);
+      ASSERT_FALSE(info.empty());
+      DWORD status = level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status
+                                : reinterpret_cast<const JOB_INFO_2W*>(info.data())->Status;
+      LPWSTR text = level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->pStatus
+                               : reinterpret_cast<const JOB_INFO_2W*>(info.data())->pStatus;
+      EXPECT_TRUE(status & JOB_STATUS_ERROR);
+      EXPECT_FALSE(status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(Narrow(text), "error " + std::to_string(c.error));
+    }
+    EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(GetJobInfo(printer.get(), id, 2).data())->Size, 15u);
+    EXPECT_TRUE(SpoolFiles(machine_).empty()) << "nothing delivers a failed job again";
+
+    // The history goes when it is cancelled.
+    ASSERT_TRUE(SetJobW(printer.get(), id, 0, nullptr, JOB_CONTROL_CANCEL));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(printer.get(), id, 1, nullptr, 0, &needed));
   }
-  EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(GetJobInfo(printer.get(), id, 2).data())->Size, 15u);
-  EXPECT_TRUE(SpoolFiles(machine_).empty()) << "nothing delivers a failed job again";
-
-  // The history goes when it is cancelled.
-  ASSERT_TRUE(SetJobW(printer.get(), id, 0, nullptr, JOB_CONTROL_CANCEL));
-  DWORD needed = 0;
-  EXPECT_FALSE(GetJobW(printer.get(), id, 1, nullptr, 0, &needed));
 }
 
 TEST_F(JobTest, FilePortsAndOutputFilesAreWrittenFromTheStart) {

@@ -32,7 +32,9 @@
 // listening (and a line for each web service and the SNMP agent), then a line per job:
 // "devsim: job-0001: ok" or its first fault, and one per web request.
 // SIGTERM and SIGINT end it: a job being received is stored with the fault
-// that the simulator stopped.
+// that the simulator stopped. DEVSIM_HOLD_JOBS in the environment (any
+// value) makes the job port hold each connection unread until then, for
+// tests that catch a job while it is delivered (job_port.h).
 //
 // Exit status: 0 when stopped or done (--once), 1 when it cannot listen or
 // store, 2 for a usage error.
@@ -42,6 +44,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <span>
 #include <string>
@@ -105,7 +108,9 @@ int Run(std::span<const char* const> args, pid_t parent) {
   };
   auto job_port =
       LoopbackTcpListener::Open(kJobPortName, options->port,
-                                std::make_unique<JobPort>(*store, limits, stdout, on_stored), error,
+                                std::make_unique<JobPort>(*store, limits, stdout, on_stored,
+                                                          std::getenv(kHoldJobsVariable) != nullptr),
+                                error,
                                 options->max_connections);
   if (!job_port) return Fail(error);
   server.Add(std::move(job_port));

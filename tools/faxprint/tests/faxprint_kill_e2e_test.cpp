@@ -168,7 +168,14 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
 
   devsim::testing::DevsimProcess faxprint;
   std::string error;
-  ASSERT_TRUE(faxprint.Spawn({FAXPRINT_PROGRAM, "--max-pages", "5000", text.string()}, error)) << error;
+  {
+    // A delivery ends as soon as the device has read the job: the device of
+    // this job (faxprint's, which inherits the variable) reads none of it
+    // until it stops, so that the job is still being delivered at the kill.
+    std::optional<platform::testing::ScopedEnvironmentVariable> hold;
+    if (c.stage == Stage::kDelivering) hold.emplace("DEVSIM_HOLD_JOBS", "1");
+    ASSERT_TRUE(faxprint.Spawn({FAXPRINT_PROGRAM, "--max-pages", "5000", text.string()}, error)) << error;
+  }
   const auto deadline = Clock::now() + kWaitLimit;
   while (!Reached(c.stage, temp)) {
     ASSERT_TRUE(faxprint.Running()) << "the job ended before the stage: " << faxprint.Output() << faxprint.Errors();
@@ -184,7 +191,14 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
   }
 
   // faxprint ends by itself, the job failed (or by its signal); its children
-  // do not live on after it.
+  // do not live on after it. A job whose device died while it was recorded
+  // is recorded whole before its delivery fails: under the sanitizers that
+  // takes longer than a simulator's usual wait.
+  const auto ended_by = Clock::now() + kWaitLimit;
+  while (faxprint.Running()) {
+    ASSERT_LT(Clock::now(), ended_by) << "faxprint did not end: " << faxprint.Errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const std::optional<int> exit_code = faxprint.WaitForExit();
   if (c.victim == Victim::kFaxprint) {
     EXPECT_FALSE(exit_code);
@@ -205,7 +219,12 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
   EXPECT_EQ(NamesIn(temp, "faxprint-"), std::vector<std::string>{}) << "no journal, no ready folder";
   EXPECT_EQ(NamesIn(root.path() / "spool", ""), std::vector<std::string>{}) << "no spool file";
   EXPECT_EQ(NamesIn(root.path() / "devsim", ".incoming-"), std::vector<std::string>{}) << "no half-stored job";
-  for (const QueueJob& job : DefaultQueueJobs()) {
+  const std::vector<QueueJob> history = DefaultQueueJobs();
+  // A job killed while delivered was not delivered: its failure is kept.
+  if (c.stage == Stage::kDelivering) {
+    EXPECT_EQ(history.size(), 1u) << "the killed job's history";
+  }
+  for (const QueueJob& job : history) {
     SCOPED_TRACE("job " + std::to_string(job.id));
     EXPECT_TRUE(job.status & JOB_STATUS_ERROR) << "only the history of a failed job stays, status " << job.status;
     EXPECT_FALSE(job.status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
