@@ -8,25 +8,13 @@ namespace {
 
 constexpr DWORD kMaxDataBytes = 32;  // one final block of the caller's buffer
 
-// Releases what a call acquired, on every path.
-struct CryptoScope {
-  HCRYPTPROV provider = 0;
-  HCRYPTHASH hash = 0;
-  HCRYPTKEY key = 0;
-  ~CryptoScope() {
-    if (key) CryptDestroyKey(key);
-    if (hash) CryptDestroyHash(hash);
-    if (provider) CryptReleaseContext(provider, 0);
-  }
-};
-
 }  // namespace
 
 extern "C" BOOL WINAPI GetMD5(LPCSTR key, LPCSTR data, LPBYTE out) {
   if (!key || !data || !out) return FALSE;
   const DWORD data_length = static_cast<DWORD>(std::strlen(data));
   if (data_length > kMaxDataBytes) return FALSE;
-  CryptoScope scope;
+  platform::CryptoHandles scope;
   if (!CryptAcquireContextW(&scope.provider, nullptr, nullptr, PROV_RSA_FULL,
                             CRYPT_MACHINE_KEYSET | CRYPT_VERIFYCONTEXT) &&
       !CryptAcquireContextW(&scope.provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET)) {

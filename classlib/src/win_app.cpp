@@ -1,8 +1,7 @@
 #include "classlib/win_app.h"
 
-#include <vector>
-
 #include "classlib/exceptions.h"
+#include "module_file_name.h"
 #include "per_thread.h"
 #include "platform/base/path.h"
 #include "platform/kernel/module.h"
@@ -24,17 +23,6 @@ AFX_MODULE_STATE*& CurrentState() {
 
 // Whether InitInstance ran, so that ExitInstance runs once after it.
 bool g_instance_started = false;
-
-CStringW ModuleFileName(HINSTANCE module) {
-  std::vector<WCHAR> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return CStringW();
-    if (length < buffer.size() - 1) return CStringW(buffer.data(), static_cast<int>(length));
-    if (buffer.size() >= 32768) return CStringW();
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 }  // namespace
 
@@ -83,7 +71,7 @@ BOOL AfxDllMain(HINSTANCE hInstance, DWORD dwReason) {
       state.m_hCurrentInstanceHandle = hInstance;
       state.m_hCurrentResourceHandle = hInstance;
       if (app == nullptr) return TRUE;
-      const CStringW path = ModuleFileName(hInstance);
+      const CStringW path = classlib_internal::ModuleFileName(hInstance);
       state.m_strExeName = CStringW(platform::FileNameWithoutExtension(path.GetView()));
       app->m_hInstance = hInstance;
       app->m_pszExeName = state.m_strExeName.GetString();

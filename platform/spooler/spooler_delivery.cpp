@@ -74,8 +74,7 @@ DWORD DeliverToHost(const DeliveryTarget& target, int spool_fd, std::uint64_t si
   DWORD code = CopySpoolFile(spool_fd, size, cancelled,
                              [&](std::span<const BYTE> bytes) { return SendAll(socket.get(), bytes, kNetworkTimeout); });
   if (code != ERROR_SUCCESS) return code;
-  CloseGracefully(std::move(socket), kNetworkTimeout);
-  return ERROR_SUCCESS;
+  return CloseGracefully(std::move(socket), kNetworkTimeout);
 }
 
 }  // namespace

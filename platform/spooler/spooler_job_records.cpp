@@ -1,6 +1,7 @@
 #include "spooler_job_records.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/kernel/file_io.h"
 #include "spooler_names.h"
@@ -18,6 +19,18 @@ SYSTEMTIME SubmittedTime(std::int64_t ticks) {
   return time;
 }
 
+// A failed job's status text names the error it failed with; other jobs
+// have none (their status bits say it all).
+std::u16string StatusText(const JobRow& job) {
+  if (!(job.status & JOB_STATUS_ERROR) || job.reason == 0) return {};
+  std::string text = "error " + std::to_string(job.reason);
+  return std::u16string(text.begin(), text.end());
+}
+
+LPWSTR OptionalString(RecordPacker& packer, const std::u16string& text) {
+  return text.empty() ? nullptr : packer.String(text);
+}
+
 DWORD SizeField(std::uint64_t size) { return static_cast<DWORD>(std::min<std::uint64_t>(size, 0xFFFFFFFFu)); }
 
 void PackJobInfo1(RecordPacker& packer, std::size_t index, const JobView& view) {
@@ -29,7 +42,7 @@ void PackJobInfo1(RecordPacker& packer, std::size_t index, const JobView& view) 
   info.pUserName = packer.String(job.user);
   info.pDocument = packer.String(job.document);
   info.pDatatype = packer.String(job.datatype);
-  info.pStatus = nullptr;
+  info.pStatus = OptionalString(packer, StatusText(job));
   info.Status = job.status;
   info.Priority = kJobPriority;
   info.Position = view.position;
@@ -53,7 +66,7 @@ void PackJobInfo2(RecordPacker& packer, std::size_t index, const JobView& view) 
   info.pParameters = packer.String(view.printer->parameters);
   info.pDriverName = packer.String(view.printer->driver);
   info.pDevMode = static_cast<LPDEVMODEW>(packer.Bytes(job.devmode));
-  info.pStatus = nullptr;
+  info.pStatus = OptionalString(packer, StatusText(job));
   info.pSecurityDescriptor = nullptr;
   info.Status = job.status;
   info.Priority = kJobPriority;

@@ -5,9 +5,12 @@
 //
 //   StartDocPrinterW -> SPOOLING --EndDocPrinter--> PRINTING --delivered--> (removed)
 //                          |                           |
-//                          |                           +--failed--> ERROR (kept, with its spool file)
+//                          |                           +--failed--> ERROR (kept with its reason, as the
+//                          |                                        queue's history; its spool file removed)
 //                          +--SetJobW cancel--> SPOOLING|DELETING --next call--> (removed)
 //
+// A job whose writer died on the way is recovered by the next process that
+// opens the spooler (spooler_job_recovery.h).
 // The writer (the handle that started the job) is the only one that removes
 // a job it is still writing or delivering; a cancel only marks it, and the
 // writer sees the mark at its next call or between delivery chunks.
@@ -173,21 +176,19 @@ DWORD BeginDelivery(const OpenJob& job, std::int64_t printer_id, DeliveryTarget*
 }
 
 // After the delivery: a delivered or cancelled job goes; a failed one stays
-// queued with JOB_STATUS_ERROR. Sets *remove when the spool file must go.
-DWORD FinishDelivery(const OpenJob& job, DWORD outcome, bool* remove) {
+// as history with JOB_STATUS_ERROR and the outcome as its reason. Nothing
+// delivers a job again, so its spool file goes in every case.
+DWORD FinishDelivery(const OpenJob& job, DWORD outcome) {
   return WithStore(Access::kWrite, [&](Store& store) {
     JobRow row;
     DWORD found = store.GetJob(job.id, &row);
-    if (found == ERROR_INVALID_PARAMETER) {
-      *remove = true;
-      return DWORD{ERROR_SUCCESS};
-    }
+    if (found == ERROR_INVALID_PARAMETER) return DWORD{ERROR_SUCCESS};
     if (found != ERROR_SUCCESS) return found;
     if (outcome == ERROR_SUCCESS || outcome == ERROR_PRINT_CANCELLED || (row.status & JOB_STATUS_DELETING)) {
-      *remove = true;
       return store.DeleteJob(job.id);
     }
-    return store.SetJobStatus(job.id, (row.status & ~(JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING)) | JOB_STATUS_ERROR);
+    DWORD status = (row.status & ~(JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING)) | JOB_STATUS_ERROR;
+    return store.SetJobFailed(job.id, status, outcome);
   });
 }
 
@@ -218,10 +219,10 @@ DWORD EndJob(PrinterHandle& handle) {
   }
 
   // The outcome decides the result: a delivered job was delivered even if
-  // the store cannot drop it now (it then stays PRINTING).
-  bool remove = false;
-  FinishDelivery(job, outcome, &remove);
-  if (remove) RemoveSpoolFile(job.spool_path);
+  // the store cannot drop it now (it then stays PRINTING, and the next
+  // spooler start keeps it as failed).
+  FinishDelivery(job, outcome);
+  RemoveSpoolFile(job.spool_path);
   return outcome;
 }
 

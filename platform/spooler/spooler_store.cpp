@@ -6,6 +6,7 @@
 
 #include "platform/base/machine_root.h"
 #include "platform/spooler/spooler.h"
+#include "spooler_job_recovery.h"
 #include "spooler_names.h"
 
 namespace platform::internal::spooler {
@@ -14,7 +15,8 @@ using sqlite::Statement;
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2: jobs keep the reason they failed with.
+constexpr int kSchemaVersion = 2;
 constexpr std::size_t kStoresPerThread = 4;
 
 constexpr const char kCreateSchema[] =
@@ -43,11 +45,12 @@ constexpr const char kCreateSchema[] =
     "  id INTEGER PRIMARY KEY AUTOINCREMENT, printer INTEGER NOT NULL, document BLOB NOT NULL,"
     "  user BLOB NOT NULL, machine BLOB NOT NULL, datatype BLOB NOT NULL, output_file BLOB NOT NULL,"
     "  status INTEGER NOT NULL, size INTEGER NOT NULL, pages INTEGER NOT NULL, submitted INTEGER NOT NULL,"
-    "  devmode BLOB NOT NULL, spool_file BLOB NOT NULL);"
+    "  devmode BLOB NOT NULL, spool_file BLOB NOT NULL, reason INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS jobs_of_printer ON jobs(printer, id);";
 
 constexpr const char kSelectUserVersion[] = "PRAGMA user_version";
-constexpr const char kSetUserVersion[] = "PRAGMA user_version = 1";
+constexpr const char kSetUserVersion[] = "PRAGMA user_version = 2";
+constexpr const char kAddJobReason[] = "ALTER TABLE jobs ADD COLUMN reason INTEGER NOT NULL DEFAULT 0";
 constexpr const char kInsertMeta[] = "INSERT OR IGNORE INTO meta(name, value) VALUES(?1, ?2)";
 constexpr const char kSelectMeta[] = "SELECT value FROM meta WHERE name = ?1";
 constexpr const char* kMachineNumberNames[] = {"machine1", "machine2", "machine3"};
@@ -99,6 +102,7 @@ DWORD Store::OpenNew(const std::filesystem::path& path, std::unique_ptr<Store>* 
   if (DWORD code = store->OpenFile(path, kBusyTimeoutMs); code != ERROR_SUCCESS) return code;
   if (DWORD code = store->SetUpSchema(); code != ERROR_SUCCESS) return code;
   if (DWORD code = store->ReadMachineNumbers(); code != ERROR_SUCCESS) return code;
+  RecoverJobsOnFirstOpen(*store, path);
   *out = std::move(store);
   return ERROR_SUCCESS;
 }
@@ -119,6 +123,12 @@ DWORD Store::SetUpSchema() {
   if (DWORD code = transaction.BeginWrite(); code != ERROR_SUCCESS) return code;
   if (DWORD code = version(&current); code != ERROR_SUCCESS) return code;
   if (current >= kSchemaVersion) return transaction.Commit();
+  if (current == 1) {
+    // A database of the first version has everything but the jobs' reasons.
+    if (DWORD code = Execute(kAddJobReason); code != ERROR_SUCCESS) return code;
+    if (DWORD code = Execute(kSetUserVersion); code != ERROR_SUCCESS) return code;
+    return transaction.Commit();
+  }
 
   if (DWORD code = Execute(kCreateSchema); code != ERROR_SUCCESS) return code;
   for (const char* name : kMachineNumberNames) {

@@ -9,7 +9,10 @@
 //                                for a connection), unique
 //   printer_data(printer, key_fold, name, fold, type, data)
 //   jobs(id, printer, document, user, machine, datatype, output_file,
-//        status, size, pages, submitted, devmode, spool_file)
+//        status, size, pages, submitted, devmode, spool_file, reason)
+//                                reason: why a failed job failed (a Win32
+//                                code); a failed job is kept as the queue's
+//                                history of it, without its spool file
 //
 // Ids come from AUTOINCREMENT and are never reused, so a handle to a deleted
 // printer cannot land on a newer one and job ids count up from 1 per machine.
@@ -102,7 +105,8 @@ struct JobRow {
   DWORD pages = 0;
   std::int64_t submitted = 0;  // FILETIME ticks
   Bytes devmode;
-  std::u16string spool_file;  // native path
+  std::u16string spool_file;  // native path; empty once the job has failed
+  DWORD reason = 0;            // JOB_STATUS_ERROR: the Win32 code it failed with
 };
 
 class Store : public sqlite::Connection {
@@ -149,10 +153,14 @@ class Store : public sqlite::Connection {
   DWORD InsertJob(JobRow* job);  // sets job->id
   DWORD GetJob(DWORD id, JobRow* job);  // ERROR_INVALID_PARAMETER when there is none
   DWORD ListJobs(std::int64_t printer, std::vector<JobRow>* jobs);
+  DWORD ListAllJobs(std::vector<JobRow>* jobs);  // of every printer
   DWORD CountJobs(std::int64_t printer, DWORD* count);
   DWORD SetJobSpoolFile(DWORD id, std::u16string_view path);
   DWORD SetJobProgress(DWORD id, std::uint64_t size, DWORD pages);
   DWORD SetJobStatus(DWORD id, DWORD status);
+  // Keeps the job as failed: `status` with `reason`, its spool file dropped
+  // from the row (the caller removes the file).
+  DWORD SetJobFailed(DWORD id, DWORD status, DWORD reason);
   DWORD DeleteJob(DWORD id);
 
  private:

@@ -9,13 +9,14 @@ namespace {
 
 #define NORVANE_JOB_COLUMNS                                                                              \
   "id, printer, document, user, machine, datatype, output_file, status, size, pages, submitted, devmode, " \
-  "spool_file"
+  "spool_file, reason"
 
 constexpr const char kInsertJob[] =
     "INSERT INTO jobs(printer, document, user, machine, datatype, output_file, status, size, pages, submitted,"
     " devmode, spool_file) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
 constexpr const char kSelectJob[] = "SELECT " NORVANE_JOB_COLUMNS " FROM jobs WHERE id = ?1";
 constexpr const char kSelectJobs[] = "SELECT " NORVANE_JOB_COLUMNS " FROM jobs WHERE printer = ?1 ORDER BY id";
+constexpr const char kSelectAllJobs[] = "SELECT " NORVANE_JOB_COLUMNS " FROM jobs ORDER BY id";
 
 #undef NORVANE_JOB_COLUMNS
 
@@ -23,6 +24,7 @@ constexpr const char kCountJobs[] = "SELECT COUNT(*) FROM jobs WHERE printer = ?
 constexpr const char kSetSpoolFile[] = "UPDATE jobs SET spool_file = ?2 WHERE id = ?1";
 constexpr const char kSetProgress[] = "UPDATE jobs SET size = ?2, pages = ?3 WHERE id = ?1";
 constexpr const char kSetStatus[] = "UPDATE jobs SET status = ?2 WHERE id = ?1";
+constexpr const char kSetFailed[] = "UPDATE jobs SET status = ?2, reason = ?3, spool_file = ?4 WHERE id = ?1";
 constexpr const char kDeleteJob[] = "DELETE FROM jobs WHERE id = ?1";
 
 void ReadJobRow(const Statement& select, JobRow* job) {
@@ -39,6 +41,7 @@ void ReadJobRow(const Statement& select, JobRow* job) {
   job->submitted = select.Integer(10);
   job->devmode = select.Blob(11);
   job->spool_file = select.Text(12);
+  job->reason = static_cast<DWORD>(select.Integer(13));
 }
 
 // Runs an UPDATE or DELETE of one job; ERROR_INVALID_PARAMETER when the job
@@ -88,6 +91,13 @@ DWORD Store::ListJobs(std::int64_t printer, std::vector<JobRow>* jobs) {
   return select.status();
 }
 
+DWORD Store::ListAllJobs(std::vector<JobRow>* jobs) {
+  jobs->clear();
+  Statement select(*this, kSelectAllJobs);
+  while (select.Step()) ReadJobRow(select, &jobs->emplace_back());
+  return select.status();
+}
+
 DWORD Store::CountJobs(std::int64_t printer, DWORD* count) {
   Statement select(*this, kCountJobs);
   select.Bind(1, printer);
@@ -115,6 +125,15 @@ DWORD Store::SetJobStatus(DWORD id, DWORD status) {
   Statement update(*this, kSetStatus);
   update.Bind(1, std::int64_t{id});
   update.Bind(2, std::int64_t{status});
+  return ChangeJob(*this, update);
+}
+
+DWORD Store::SetJobFailed(DWORD id, DWORD status, DWORD reason) {
+  Statement update(*this, kSetFailed);
+  update.Bind(1, std::int64_t{id});
+  update.Bind(2, std::int64_t{status});
+  update.Bind(3, std::int64_t{reason});
+  update.BindText(4, std::u16string_view());
   return ChangeJob(*this, update);
 }
 

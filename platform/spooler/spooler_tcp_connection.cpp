@@ -90,15 +90,16 @@ DWORD SendAll(int socket, std::span<const BYTE> bytes, std::chrono::milliseconds
   return ERROR_SUCCESS;
 }
 
-void CloseGracefully(UniqueFd socket, std::chrono::milliseconds timeout) {
-  if (::shutdown(socket.get(), SHUT_WR) != 0) return;
+DWORD CloseGracefully(UniqueFd socket, std::chrono::milliseconds timeout) {
+  if (::shutdown(socket.get(), SHUT_WR) != 0) return Win32ErrorFromErrno(errno);
   auto deadline = Clock::now() + timeout;
   BYTE discard[4096];
   while (WaitFor(socket.get(), POLLIN, deadline) == 1) {
     ssize_t got = ::recv(socket.get(), discard, sizeof(discard), 0);
-    if (got == 0) return;  // the peer closed: everything arrived
-    if (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return;
+    if (got == 0) return ERROR_SUCCESS;  // the peer closed: everything arrived
+    if (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return Win32ErrorFromErrno(errno);
   }
+  return ERROR_SUCCESS;
 }
 
 }  // namespace platform::internal::spooler

@@ -24,7 +24,9 @@ DWORD SendAll(int socket, std::span<const BYTE> bytes, std::chrono::milliseconds
 
 // Ends the sending side and waits (at most `timeout`) for the peer to close
 // its side, discarding what it sends, so that the last bytes are not lost
-// to a reset. A peer that stays open past the time-out is no failure.
-void CloseGracefully(UniqueFd socket, std::chrono::milliseconds timeout);
+// to a reset. A peer that stays open past the time-out is no failure; one
+// that resets the connection instead of closing it dropped bytes it had not
+// read, and its Win32 code is returned.
+DWORD CloseGracefully(UniqueFd socket, std::chrono::milliseconds timeout);
 
 }  // namespace platform::internal::spooler

@@ -85,6 +85,15 @@ HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 LPCWSTR AfxGetAppName();
 
+// The start of a program written on this library, called by its main():
+// records the program's own module as instance and resource handle, fills
+// m_hInstance and m_pszExeName (m_pszAppName too, when the constructor was
+// given none), runs InitInstance and, when it answers TRUE, the thread's
+// message loop until WM_QUIT; then ExitInstance, whose result is returned.
+// An exception out of the application's code ends the program with 1.
+// (Part of the window classes, classlib_window: the loop needs the window core.)
+int AfxWinMain();
+
 // The body of the DllMain that classlib_dll_main supplies: start-up and end
 // of a shared library's application (see above).
 BOOL AfxDllMain(HINSTANCE hInstance, DWORD dwReason);

@@ -31,11 +31,12 @@ BOOL CVersionInformation::Read(LPCWSTR file_name) {
   return TRUE;
 }
 
-LPCWSTR CVersionInformation::GetFileVersionText() const {
-  if (m_block.empty()) return nullptr;
+LPCWSTR CVersionInformation::GetStringValue(LPCWSTR key) const {
+  if (m_block.empty() || key == nullptr) return nullptr;
   const std::u16string path =
-      platform::FormatWide(u"\\StringFileInfo\\%04X%04X\\FileVersion", static_cast<int>(m_wLanguage),
-                           static_cast<int>(m_wCodePage));
+      platform::FormatWide(u"\\StringFileInfo\\%04X%04X\\", static_cast<int>(m_wLanguage),
+                           static_cast<int>(m_wCodePage)) +
+      std::u16string(key);
   void* value = nullptr;
   UINT length = 0;
   if (!VerQueryValueW(m_block.data(), path.c_str(), &value, &length) || length == 0) return nullptr;

@@ -199,4 +199,21 @@ std::array<std::uint8_t, 20> Sha1(std::span<const std::uint8_t> data);
 // available.
 std::vector<std::uint8_t> Rc4(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data);
 
+// The handles one CryptoAPI call sequence acquires, released on every path
+// (key, hash, then the context), for code that acquires them in the usual
+// order and may stop at any step.
+struct CryptoHandles {
+  HCRYPTPROV provider = 0;
+  HCRYPTHASH hash = 0;
+  HCRYPTKEY key = 0;
+  CryptoHandles() = default;
+  CryptoHandles(const CryptoHandles&) = delete;
+  CryptoHandles& operator=(const CryptoHandles&) = delete;
+  ~CryptoHandles() {
+    if (key) CryptDestroyKey(key);
+    if (hash) CryptDestroyHash(hash);
+    if (provider) CryptReleaseContext(provider, 0);
+  }
+};
+
 }  // namespace platform

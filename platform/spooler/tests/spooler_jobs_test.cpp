@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -27,12 +28,14 @@
 namespace {
 
 using spooler_test::Bytes;
+using spooler_test::ChildProcess;
 using spooler_test::Inside;
 using spooler_test::Narrow;
 using spooler_test::Printer;
 using spooler_test::SpoolerMachine;
 using spooler_test::StringInside;
 using spooler_test::TwoCall;
+using spooler_test::Wide;
 
 // A TCP listener on 127.0.0.1 that takes every connection and keeps what
 // each one sent until the peer closed. It stops by itself after a minute.
@@ -129,6 +132,57 @@ class RefusingPort {
  private:
   int fd_ = -1;
   DWORD port_ = 0;
+};
+
+// A port on 127.0.0.1 that listens and never accepts: a delivery to it
+// connects, fills the connection's buffers and then waits.
+class StallingPort {
+ public:
+  StallingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd_, 1) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "cannot listen on 127.0.0.1";
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~StallingPort() { ::close(fd_); }
+  DWORD port() const { return port_; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  DWORD port_ = 0;
+};
+
+// A port on 127.0.0.1 whose device takes one connection, reads none of it,
+// and once the sender has sent everything and ended its side closes: the
+// bytes it never read make its close a reset. It stops by itself after a
+// minute.
+class ResettingPort {
+ public:
+  ResettingPort() {
+    thread_ = std::thread([this] {
+      pollfd incoming{listening_.fd(), POLLIN, 0};
+      if (::poll(&incoming, 1, 60000) != 1) return;
+      int connection = ::accept4(listening_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) return;
+      // The sender's end of stream shows without a byte being read.
+      pollfd ended{connection, POLLRDHUP, 0};
+      ::poll(&ended, 1, 60000);
+      ::close(connection);
+    });
+  }
+  ~ResettingPort() { thread_.join(); }
+  DWORD port() const { return listening_.port(); }
+
+ private:
+  StallingPort listening_;  // taken from, one connection
+  std::thread thread_;
 };
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
@@ -381,32 +435,51 @@ TEST_F(JobTest, ACancelledJobIsNeverDelivered) {
   EXPECT_TRUE(listener.Stop().empty()) << "no connection was ever made";
 }
 
-TEST_F(JobTest, ARefusedConnectionLeavesTheJobQueuedInError) {
+TEST_F(JobTest, AJobTheDeviceDoesNotTakeStaysAsFailedHistoryWithoutItsSpoolFile) {
   RefusingPort refusing;
-  AddTcpQueue(u"Fax", refusing.port());
-  Printer printer;
-  ASSERT_TRUE(printer.Open(u"Fax", PRINTER_ALL_ACCESS));
-  DWORD id = StartDoc(printer.get(), u"Report");
-  ASSERT_NE(id, 0u);
-  ASSERT_TRUE(Write(printer.get(), "the job's bytes"));
-  EXPECT_FALSE(EndDocPrinter(printer.get()));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CONNECTION_REFUSED));
+  ResettingPort resetting;
+  struct Case {
+    const char* what;
+    std::u16string queue;
+    DWORD port;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"a refused connection", u"Fax refused", refusing.port(), ERROR_CONNECTION_REFUSED},
+      {"a device that resets the connection unread", u"Fax reset", resetting.port(), ERROR_BROKEN_PIPE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddTcpQueue(c.queue, c.port);
+    Printer printer;
+    ASSERT_TRUE(printer.Open(c.queue, PRINTER_ALL_ACCESS));
+    DWORD id = StartDoc(printer.get(), u"Report");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(Write(printer.get(), "the job's bytes"));
+    EXPECT_FALSE(EndDocPrinter(printer.get()));
+    EXPECT_EQ(GetLastError(), c.error);
 
-  Bytes info = GetJobInfo(printer.get(), id, 2);
-  ASSERT_FALSE(info.empty());
-  const auto& job = *reinterpret_cast<const JOB_INFO_2W*>(info.data());
-  EXPECT_TRUE(job.Status & JOB_STATUS_ERROR);
-  EXPECT_FALSE(job.Status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
-  EXPECT_EQ(job.Size, 15u);
-  std::vector<std::filesystem::path> spool = SpoolFiles(machine_);
-  ASSERT_EQ(spool.size(), 1u);
-  EXPECT_EQ(spooler_test::ReadFile(spool[0]), "the job's bytes");
+    for (DWORD level : {1u, 2u}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      Bytes info = GetJobInfo(printer.get(), id, level);
+      ASSERT_FALSE(info.empty());
+      DWORD status = level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status
+                                : reinterpret_cast<const JOB_INFO_2W*>(info.data())->Status;
+      LPWSTR text = level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->pStatus
+                               : reinterpret_cast<const JOB_INFO_2W*>(info.data())->pStatus;
+      EXPECT_TRUE(status & JOB_STATUS_ERROR);
+      EXPECT_FALSE(status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(Narrow(text), "error " + std::to_string(c.error));
+    }
+    EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(GetJobInfo(printer.get(), id, 2).data())->Size, 15u);
+    EXPECT_TRUE(SpoolFiles(machine_).empty()) << "nothing delivers a failed job again";
 
-  // Nobody writes it any more, so a cancel removes it at once.
-  ASSERT_TRUE(SetJobW(printer.get(), id, 0, nullptr, JOB_CONTROL_CANCEL));
-  DWORD needed = 0;
-  EXPECT_FALSE(GetJobW(printer.get(), id, 1, nullptr, 0, &needed));
-  EXPECT_TRUE(SpoolFiles(machine_).empty());
+    // The history goes when it is cancelled.
+    ASSERT_TRUE(SetJobW(printer.get(), id, 0, nullptr, JOB_CONTROL_CANCEL));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(printer.get(), id, 1, nullptr, 0, &needed));
+  }
 }
 
 TEST_F(JobTest, FilePortsAndOutputFilesAreWrittenFromTheStart) {
@@ -608,6 +681,113 @@ TEST_F(JobTest, AJobCancelledFromAnotherProcessIsNotDelivered) {
   EXPECT_FALSE(GetJobW(admin.get(), id, 1, nullptr, 0, &needed));
   EXPECT_TRUE(SpoolFiles(machine_).empty());
   EXPECT_TRUE(listener.Stop().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Jobs whose writer died, and the next start of the spooler.
+
+constexpr char kRecoveryRole[] = "NORVANE_SPOOLER_RECOVERY_CHILD";
+constexpr char kRecoveryChild[] = "SpoolerRecoveryChild.DISABLED_PlaysItsRole";
+
+// "<role>.txt" in the machine root holds the id of the job the role started.
+void WriteJobMarker(const std::string& role, DWORD id) {
+  std::filesystem::path marker = platform::MachineRoot() / (role + ".txt");
+  std::ofstream(marker.string() + ".new") << id;
+  std::filesystem::rename(marker.string() + ".new", marker);
+}
+
+DWORD WaitForJobMarker(const SpoolerMachine& machine, const std::string& role, const ChildProcess& child) {
+  std::filesystem::path marker = machine.path() / (role + ".txt");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(marker)) {
+    if (!child.running() || std::chrono::steady_clock::now() > deadline) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return static_cast<DWORD>(std::stoul(spooler_test::ReadFile(marker)));
+}
+
+// "spooling": dies abruptly in the middle of writing its job.
+// "delivering": writes a job larger than a connection's buffers and waits in
+// its delivery (to a port that never takes it) until it is killed.
+// "starts": opens the queue, the first spooler call of its process.
+TEST(SpoolerRecoveryChild, DISABLED_PlaysItsRole) {
+  const char* role = std::getenv(kRecoveryRole);
+  if (!role) GTEST_SKIP() << "runs only as a child process";
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  Printer printer;
+  ASSERT_TRUE(printer.Open(u"Fax")) << GetLastError();
+  if (std::string(role) == "starts") return;
+  DWORD id = StartDoc(printer.get(), std::u16string(u"Left ") + Wide(role));
+  ASSERT_NE(id, 0u) << GetLastError();
+  if (std::string(role) == "spooling") {
+    ASSERT_TRUE(Write(printer.get(), "half a job"));
+    WriteJobMarker(role, id);
+    ::kill(::getpid(), SIGKILL);
+  }
+  ASSERT_STREQ(role, "delivering");
+  ASSERT_TRUE(Write(printer.get(), RandomBytes(32 << 20, 7)));
+  WriteJobMarker(role, id);
+  EndDocPrinter(printer.get());
+  ADD_FAILURE() << "the delivery ended before the test killed its writer";
+}
+
+TEST_F(JobTest, TheNextSpoolerStartRecoversJobsWhoseWriterDied) {
+  StallingPort stalling;
+  AddTcpQueue(u"Fax", stalling.port());
+  Printer admin;
+  ASSERT_TRUE(admin.Open(u"Fax", PRINTER_ALL_ACCESS));
+  auto status_of = [&](DWORD id) -> std::optional<DWORD> {
+    DWORD needed = 0;
+    if (!GetJobW(admin.get(), id, 1, nullptr, 0, &needed) && GetLastError() == ERROR_INVALID_PARAMETER) {
+      return std::nullopt;  // no such job
+    }
+    Bytes info = GetJobInfo(admin.get(), id, 1);
+    if (info.empty()) return std::nullopt;
+    return reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status;
+  };
+
+  ChildProcess spooling_writer(kRecoveryChild, kRecoveryRole, "spooling");
+  DWORD spooling = WaitForJobMarker(machine_, "spooling", spooling_writer);
+  ASSERT_NE(spooling, 0u);
+  EXPECT_EQ(spooling_writer.Wait(), -1) << "it dies of its signal";
+
+  ChildProcess delivering_writer(kRecoveryChild, kRecoveryRole, "delivering");
+  DWORD delivering = WaitForJobMarker(machine_, "delivering", delivering_writer);
+  ASSERT_NE(delivering, 0u);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(status_of(delivering).value_or(0) & JOB_STATUS_PRINTING)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the delivery never began";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  delivering_writer.Kill();
+  EXPECT_FALSE(status_of(spooling)) << "the delivering writer's own spooler start cancelled the job left spooling";
+
+  // A job whose writer lives is left alone, as is the failed history.
+  DWORD alive = StartDoc(admin.get(), u"Still written");
+  ASSERT_NE(alive, 0u);
+  ASSERT_TRUE(Write(admin.get(), "more to come"));
+  // A spool file no job names, left by a writer that died before its job
+  // was committed.
+  { std::ofstream(machine_.path() / "spool" / "09999.SPL") << "orphan"; }
+
+  // This process started the spooler before the writer died: it recovers nothing.
+  EXPECT_TRUE(status_of(delivering).value_or(0) & JOB_STATUS_PRINTING);
+  EXPECT_EQ(SpoolFiles(machine_).size(), 3u);
+
+  ChildProcess starts(kRecoveryChild, kRecoveryRole, "starts");
+  ASSERT_EQ(starts.Wait(), 0);
+  EXPECT_FALSE(status_of(spooling));
+  ASSERT_TRUE(status_of(delivering));
+  EXPECT_EQ(*status_of(delivering) & (JOB_STATUS_ERROR | JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING), JOB_STATUS_ERROR);
+  Bytes info = GetJobInfo(admin.get(), delivering, 2);
+  ASSERT_NE(reinterpret_cast<const JOB_INFO_2W*>(info.data())->pStatus, nullptr);
+  EXPECT_EQ(Narrow(reinterpret_cast<const JOB_INFO_2W*>(info.data())->pStatus),
+            "error " + std::to_string(ERROR_PROCESS_ABORTED));
+  EXPECT_TRUE(status_of(alive).value_or(0) & JOB_STATUS_SPOOLING);
+  std::vector<std::filesystem::path> left = SpoolFiles(machine_);
+  ASSERT_EQ(left.size(), 1u) << "only the live job keeps its spool file";
+  EXPECT_EQ(spooler_test::ReadFile(left[0]), "more to come");
+  ASSERT_TRUE(AbortPrinter(admin.get()));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // folders), and, when asked for, its web side: the HTTP and HTTPS CGIs
 // answered from a fixture file (web_server.h, fixture.h).
 //
-//   devsim --out DIR [--port N] [--once] [--ready-file F]
+//   devsim --out DIR [--port N] [--once] [--end-with-parent] [--ready-file F]
 //          [--max-job-bytes N] [--idle-timeout-ms N]
 //          [--http-port N] [--https-port N --tls-cert F --tls-key F]
 //          [--fixture F] [--requests DIR] [--snmp-port N]
@@ -12,6 +12,9 @@
 //   --out DIR            the folder jobs are stored in (made when missing)
 //   --port N             the job port, 9100 by default; 0 lets the system choose
 //   --once               end after the first job
+//   --end-with-parent    end (killed, as a device switched off) the moment the
+//                        process that started it ends: a simulator of one job
+//                        never outlives the job's program, however that ends
 //   --ready-file F       once listening, write the job port's number to F,
 //                        then "http N" and "https N" for the web side's ports
 //   --max-job-bytes N    the largest job stream taken (512 MiB)
@@ -29,14 +32,19 @@
 // listening (and a line for each web service and the SNMP agent), then a line per job:
 // "devsim: job-0001: ok" or its first fault, and one per web request.
 // SIGTERM and SIGINT end it: a job being received is stored with the fault
-// that the simulator stopped.
+// that the simulator stopped. DEVSIM_HOLD_JOBS in the environment (any
+// value) makes the job port hold each connection unread until then, for
+// tests that catch a job while it is delivered (job_port.h).
 //
 // Exit status: 0 when stopped or done (--once), 1 when it cannot listen or
 // store, 2 for a usage error.
 #include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <span>
 #include <string>
@@ -63,7 +71,7 @@ int Fail(const std::string& error) {
   return kExitFailed;
 }
 
-int Run(std::span<const char* const> args) {
+int Run(std::span<const char* const> args, pid_t parent) {
   std::string error;
   const auto options = ParseOptions(args, error);
   if (!options) {
@@ -75,6 +83,13 @@ int Run(std::span<const char* const> args) {
   // not end the simulator either.
   auto stop = StopSignal::Install(error);
   if (!stop) return Fail(error);
+  if (options->end_with_parent) {
+    // SIGKILL: the incoming folder a killed simulator leaves is removed by
+    // the next one (job_store.h), and nobody is left to read a job it would
+    // store. A parent gone before the request was made is seen here.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return Fail("cannot follow the parent process");
+    if (::getppid() != parent) return Fail("the parent process has ended");
+  }
   ::signal(SIGPIPE, SIG_IGN);
 
   auto store = JobStore::Open(options->out, error);
@@ -93,7 +108,9 @@ int Run(std::span<const char* const> args) {
   };
   auto job_port =
       LoopbackTcpListener::Open(kJobPortName, options->port,
-                                std::make_unique<JobPort>(*store, limits, stdout, on_stored), error,
+                                std::make_unique<JobPort>(*store, limits, stdout, on_stored,
+                                                          std::getenv(kHoldJobsVariable) != nullptr),
+                                error,
                                 options->max_connections);
   if (!job_port) return Fail(error);
   server.Add(std::move(job_port));
@@ -147,7 +164,11 @@ int Run(std::span<const char* const> args) {
 
 int main(int argc, char** argv) {
   try {
-    return devsim::Run(std::span<const char* const>(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0));
+    // The parent as the program first sees it: should it end before the
+    // death signal is asked for, the parent changes and Run notices.
+    const pid_t parent = ::getppid();
+    return devsim::Run(std::span<const char* const>(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0),
+                       parent);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "devsim: %s\n", e.what());
     return 1;

@@ -7,8 +7,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -107,6 +109,15 @@ std::string PeerName(int fd) {
   return std::string(address) + ":" + std::to_string(ntohs(peer.sin_port));
 }
 
+// Reads nothing until the simulator is stopped: the sender's bytes stay in
+// the connection, so that it cannot finish sending a job larger than what
+// the connection buffers, nor see the device's close.
+void HoldUntilStopped(int stop_fd) {
+  pollfd watch{stop_fd, POLLIN, 0};
+  while (::poll(&watch, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 void JobPort::Serve(platform::UniqueFd connection, int stop_fd) noexcept {
@@ -115,6 +126,12 @@ void JobPort::Serve(platform::UniqueFd connection, int stop_fd) noexcept {
     std::fprintf(log_, "devsim: %s: a connection from %s\n", std::string(kJobPortName).c_str(),
                  PeerName(connection.get()).c_str());
     std::fflush(log_);
+    if (hold_) {
+      std::fprintf(log_, "devsim: %s: the connection is held unread until the simulator stops\n",
+                   std::string(kJobPortName).c_str());
+      std::fflush(log_);
+      HoldUntilStopped(stop_fd);
+    }
     const auto started = std::chrono::steady_clock::now();
     const Received received = ReceiveUntilClosed(connection.get(), limits_, stop_fd, started);
     // The sender is done with us either way; it need not wait for the decoding.

@@ -11,6 +11,11 @@
 //                 as it came because it is too large to write back
 //
 // A connection that closes without sending a byte is not a job.
+//
+// With DEVSIM_HOLD_JOBS set in its environment (only tests set it) the
+// simulator is a device that takes a connection and reads none of it until
+// it is stopped: a job then stays being delivered for as long as a test
+// needs to catch it there, however fast the machine is.
 #pragma once
 
 #include <cstdio>
@@ -26,6 +31,9 @@ namespace devsim {
 
 // The name the job port's messages go by.
 inline constexpr std::string_view kJobPortName = "job port";
+
+// The environment variable that makes the job port hold its connections.
+inline constexpr const char* kHoldJobsVariable = "DEVSIM_HOLD_JOBS";
 
 // What became of one stored job.
 struct StoredJob {
@@ -47,8 +55,10 @@ class JobPort final : public ConnectionHandler {
   using JobStoredCallback = std::function<void(const StoredJob*)>;
 
   // `log` gets one line per job (and per job that could not be stored).
-  JobPort(JobStore& store, ReceiveLimits limits, std::FILE* log, JobStoredCallback on_stored)
-      : store_(store), limits_(limits), log_(log), on_stored_(std::move(on_stored)) {}
+  // With `hold`, each connection is left unread until the stop descriptor
+  // becomes readable, and then received as any job is on a stop.
+  JobPort(JobStore& store, ReceiveLimits limits, std::FILE* log, JobStoredCallback on_stored, bool hold = false)
+      : store_(store), limits_(limits), log_(log), on_stored_(std::move(on_stored)), hold_(hold) {}
 
   void Serve(platform::UniqueFd connection, int stop_fd) noexcept override;
   void Refuse(const platform::UniqueFd& connection, std::size_t limit) noexcept override;
@@ -58,6 +68,7 @@ class JobPort final : public ConnectionHandler {
   ReceiveLimits limits_;
   std::FILE* log_;
   JobStoredCallback on_stored_;
+  bool hold_;
 };
 
 }  // namespace devsim

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +19,10 @@ namespace {
 
 constexpr std::string_view kJobPrefix = "job-";
 constexpr std::string_view kIncomingPattern = ".incoming-XXXXXX";
+constexpr std::string_view kIncomingPrefix = ".incoming-";
+// An incoming folder removed between its making and its lock is made again
+// (a simulator starting beside took it for one left behind).
+constexpr int kMaxIncomingAttempts = 8;
 constexpr std::size_t kJobNumberDigits = 4;
 // Names taken by someone else are skipped; this many in a row means
 // something other than a race is wrong.
@@ -32,6 +37,28 @@ std::optional<std::size_t> NumberOf(std::string_view name, std::string_view pref
   const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (status != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return number;
+}
+
+// The folder's own descriptor, locked exclusively; an invalid one when
+// another process holds the lock or the folder cannot be opened.
+platform::UniqueFd LockFolder(const std::filesystem::path& folder) {
+  platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) fd.Reset();
+  return fd;
+}
+
+// Incoming folders whose writer is gone: a simulator killed in the middle
+// of a job cannot remove its own.
+void RemoveAbandonedIncoming(const std::filesystem::path& root) {
+  std::error_code code;
+  for (std::filesystem::directory_iterator it(root, code), end; !code && it != end; it.increment(code)) {
+    if (!it->path().filename().string().starts_with(kIncomingPrefix)) continue;
+    if (!it->is_directory(code) || it->is_symlink(code)) continue;
+    if (platform::UniqueFd lock = LockFolder(it->path())) {
+      std::error_code ignored;
+      std::filesystem::remove_all(it->path(), ignored);
+    }
+  }
 }
 
 }  // namespace
@@ -51,7 +78,9 @@ IncomingJob::~IncomingJob() {
 }
 
 IncomingJob::IncomingJob(IncomingJob&& other) noexcept
-    : folder_(std::exchange(other.folder_, pjldump::OutputFolder(std::filesystem::path()))), committed_(other.committed_) {}
+    : folder_(std::exchange(other.folder_, pjldump::OutputFolder(std::filesystem::path()))),
+      lock_(std::move(other.lock_)),
+      committed_(other.committed_) {}
 
 std::optional<JobStore> JobStore::Open(const std::filesystem::path& root, std::string& error,
                                        std::string_view prefix) {
@@ -63,6 +92,7 @@ std::optional<JobStore> JobStore::Open(const std::filesystem::path& root, std::s
     error = "cannot create " + root.string() + ": " + code.message();
     return std::nullopt;
   }
+  RemoveAbandonedIncoming(root);
   std::size_t highest = 0;
   for (std::filesystem::directory_iterator it(root, code), end; !code && it != end; it.increment(code)) {
     if (auto number = NumberOf(it->path().filename().string(), prefix)) highest = std::max(highest, *number);
@@ -75,12 +105,21 @@ std::optional<JobStore> JobStore::Open(const std::filesystem::path& root, std::s
 }
 
 std::optional<IncomingJob> JobStore::Begin(std::string& error) {
-  std::string pattern = (root_ / std::string(kIncomingPattern)).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot create a folder in " + root_.string() + ": " + std::strerror(errno);
-    return std::nullopt;
+  for (int attempt = 0; attempt < kMaxIncomingAttempts; ++attempt) {
+    std::string pattern = (root_ / std::string(kIncomingPattern)).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      error = "cannot create a folder in " + root_.string() + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    platform::UniqueFd lock = LockFolder(pattern);
+    struct stat st {};
+    // A folder removed meanwhile has no links left.
+    if (lock && ::fstat(lock.get(), &st) == 0 && st.st_nlink > 0) return IncomingJob(pattern, std::move(lock));
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
   }
-  return IncomingJob(pattern);
+  error = "cannot hold an incoming folder in " + root_.string();
+  return std::nullopt;
 }
 
 std::optional<std::filesystem::path> JobStore::Commit(IncomingJob& job, std::string& error) {

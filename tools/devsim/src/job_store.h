@@ -6,7 +6,9 @@
 // A job is written into a private incoming folder first (DIR/.incoming-XXXXXX,
 // mode 0700) and given its job name, still 0700 with files 0600, only when
 // all its files are there, so a job-NNNN folder that exists is complete. A
-// DIR the store makes is 0700 too, whatever the umask. Numbers go on from the highest one
+// DIR the store makes is 0700 too, whatever the umask. The simulator that
+// writes an incoming folder holds an flock on it, so an incoming folder
+// whose lock is free is what a killed simulator left: Open removes those. Numbers go on from the highest one
 // already in DIR: a restarted simulator never overwrites an earlier job.
 #pragma once
 
@@ -19,6 +21,7 @@
 #include <string_view>
 
 #include "pjldump/output_folder.h"
+#include "platform/base/unique_fd.h"
 
 namespace devsim {
 
@@ -31,7 +34,7 @@ std::string NumberedFolderName(std::string_view prefix, std::size_t number);
 // unless the job was committed.
 class IncomingJob {
  public:
-  explicit IncomingJob(std::filesystem::path path) : folder_(std::move(path)) {}
+  IncomingJob(std::filesystem::path path, platform::UniqueFd lock) : folder_(std::move(path)), lock_(std::move(lock)) {}
   ~IncomingJob();
   IncomingJob(IncomingJob&& other) noexcept;
   IncomingJob& operator=(IncomingJob&&) = delete;
@@ -43,12 +46,14 @@ class IncomingJob {
  private:
   friend class JobStore;
   pjldump::OutputFolder folder_;
+  platform::UniqueFd lock_;  // the folder, flocked while it is written
   bool committed_ = false;
 };
 
 class JobStore {
  public:
-  // Open makes DIR when missing and finds the next job number in it.
+  // Open makes DIR when missing, removes the incoming folders no simulator
+  // writes any more, and finds the next job number in it.
   // nullopt with `error` set when DIR cannot be made or read. The folders
   // are named `prefix` and the number (the web side keeps its requests in
   // a store of "request-" folders).

@@ -59,6 +59,11 @@ const std::vector<OptionRule>& Rules() {
          options.once = true;
          return std::nullopt;
        }},
+      {"--end-with-parent", false,
+       [](Options& options, std::string_view) -> std::optional<std::string> {
+         options.end_with_parent = true;
+         return std::nullopt;
+       }},
       {"--ready-file", true, PathSetter(&Options::ready_file)},
       {"--max-job-bytes", true, NumberSetter<std::size_t>(&Options::max_job_bytes, 1, kLargestMaxJobBytes)},
       {"--idle-timeout-ms", true,

@@ -1,6 +1,6 @@
 // The devsim command line.
 //
-//   devsim --out DIR [--port N] [--once] [--ready-file F]
+//   devsim --out DIR [--port N] [--once] [--end-with-parent] [--ready-file F]
 //          [--max-job-bytes N] [--idle-timeout-ms N] [--job-timeout-ms N]
 //          [--max-connections N]
 //          [--http-port N] [--https-port N --tls-cert F --tls-key F]
@@ -38,7 +38,8 @@ inline constexpr std::size_t kDefaultMaxConnections = 8;
 inline constexpr std::size_t kLargestMaxConnections = 256;
 
 inline constexpr std::string_view kUsage =
-    "usage: devsim --out DIR [--port N] [--once] [--ready-file F] [--max-job-bytes N] [--idle-timeout-ms N]\n"
+    "usage: devsim --out DIR [--port N] [--once] [--end-with-parent] [--ready-file F] [--max-job-bytes N]\n"
+    "              [--idle-timeout-ms N]\n"
     "              [--job-timeout-ms N] [--max-connections N]\n"
     "              [--http-port N] [--https-port N --tls-cert F --tls-key F] [--fixture F] [--requests DIR]\n"
     "              [--snmp-port N]\n";
@@ -47,6 +48,7 @@ struct Options {
   std::filesystem::path out;                      // the folder received jobs are stored in
   std::uint16_t port = kDefaultJobPort;           // 0: the system chooses one
   bool once = false;                              // end after the first job
+  bool end_with_parent = false;                   // killed when the process that started it ends
   std::optional<std::filesystem::path> ready_file;  // gets the port once listening
   std::size_t max_job_bytes = kDefaultMaxJobBytes;
   std::uint32_t idle_timeout_ms = kDefaultIdleTimeoutMs;

@@ -1,7 +1,7 @@
 // devsim run as a program, a child of the test on 127.0.0.1: jobs sent as
 // the spooler's port sends them, stored and read back with libtiff and
 // libpng; bad streams kept with their faults; --once, the limits and the
-// stop signals.
+// stop signals; the hold of a device that reads no job until it is stopped.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "devsim_process.h"
 #include "job_stream_builder.h"
+#include "launch_test_support.h"
 #include "temp_folder.h"
 #include "test_images.h"
 
@@ -266,6 +267,31 @@ TEST(DevsimStop, EndsCleanlyOnSigtermAndSigintAndKeepsTheJobInHand) {
       EXPECT_EQ(ReadFileBytes(job / "job.pjl"), half);
     }
   }
+}
+
+// A device that holds its connections (for tests that catch a job while it
+// is delivered) takes a job only when it is stopped, and then whole.
+TEST(DevsimHold, TakesAHeldJobOnlyWhenStopped) {
+  const Bytes stream = MakeSampleJob().stream;
+  TempFolder folder;
+  DevsimProcess devsim;
+  {
+    platform::testing::ScopedEnvironmentVariable hold("DEVSIM_HOLD_JOBS", "1");
+    std::string error;
+    ASSERT_TRUE(devsim.Start(DEVSIM_PROGRAM, folder.path() / "jobs", {}, error)) << error;
+  }
+  Connection sender(devsim.port());
+  ASSERT_TRUE(sender.Send(stream));
+  sender.Close();
+  ASSERT_TRUE(devsim.WaitForOutput("devsim: job port: the connection is held unread until the simulator stops\n"))
+      << devsim.Output();
+  const fs::path job = folder.path() / "jobs" / "job-0001";
+  EXPECT_FALSE(fs::exists(job)) << "a held job is not stored";
+
+  devsim.Signal(SIGTERM);
+  EXPECT_EQ(devsim.WaitForExit(), 0) << devsim.Errors();
+  EXPECT_EQ(ReadText(job / "result.txt"), "ok\n");
+  EXPECT_EQ(ReadFileBytes(job / "job.pjl"), stream);
 }
 
 TEST(DevsimStart, FailsWithoutServingOnABadCommandLineOrATakenPort) {

@@ -126,6 +126,28 @@ TEST(JobStore, AJobNeverCommittedLeavesNothing) {
   EXPECT_EQ(store->next_number(), 1u);
 }
 
+TEST(JobStore, OpenRemovesIncomingFoldersOfSimulatorsThatAreGone) {
+  TempFolder temp;
+  std::string error;
+  auto writing = JobStore::Open(temp.path(), error);
+  ASSERT_TRUE(writing) << error;
+  auto live = writing->Begin(error);
+  ASSERT_TRUE(live) << error;
+  ASSERT_TRUE(live->folder().Write("page-001.tif", std::vector<std::uint8_t>{1, 2, 3}, error)) << error;
+  // What a simulator killed in the middle of a job leaves: nobody holds it.
+  const fs::path left = temp.path() / ".incoming-Ab12Cd";
+  fs::create_directory(left);
+  std::ofstream(left / "page-001.tif") << "half a page";
+
+  auto next = JobStore::Open(temp.path(), error);
+  ASSERT_TRUE(next) << error;
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(live->folder().path() / "page-001.tif")) << "a job being received is kept";
+  auto committed = writing->Commit(*live, error);
+  ASSERT_TRUE(committed) << error;
+  EXPECT_EQ(Names(temp.path()), std::vector<std::string>{"job-0001"});
+}
+
 TEST(JobStore, OpenFailsWhenTheFolderCannotBeMade) {
   TempFolder folder;
   const fs::path file = folder.path() / "a-file";

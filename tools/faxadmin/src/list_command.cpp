@@ -44,8 +44,11 @@ void ListJobs(LPWSTR printer_name) {
     return EnumJobsW(printer, 0, 0xFFFFFFFF, 1, buffer, size, needed, returned);
   });
   for (const JOB_INFO_1W& job : jobs.list()) {
-    std::printf("  job %u  %s  %s  status 0x%x\n", job.JobId, Text(job.pDocument).c_str(), Text(job.pUserName).c_str(),
+    std::printf("  job %u  %s  %s  status 0x%x", job.JobId, Text(job.pDocument).c_str(), Text(job.pUserName).c_str(),
                 job.Status);
+    // A failed job stays as history with the error it failed with.
+    if (job.pStatus != nullptr) std::printf("  %s", Text(job.pStatus).c_str());
+    std::printf("\n");
   }
   ClosePrinter(printer);
 }

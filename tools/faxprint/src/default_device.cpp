@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string_view>
 #include <system_error>
@@ -162,6 +163,14 @@ BuildPaths FindBuildPaths() {
   paths.devsim_program = FAXPRINT_DEVSIM_PROGRAM;
 #endif
   std::error_code error;
+  // A package folder of the caller's own (tests that stand in parts of the
+  // driver, such as its send-dialog program) comes first when it holds the
+  // driver; the machine root it installs into is the caller's too.
+  if (const char* package = std::getenv(kDriverPackageVariable); package != nullptr && package[0] != '\0') {
+    if (std::filesystem::is_regular_file(std::filesystem::path(package) / "Caddow.so", error)) {
+      paths.driver_folder = package;
+    }
+  }
   if (paths.driver_folder.empty() || !std::filesystem::is_regular_file(paths.driver_folder / "Caddow.so", error)) {
     paths.driver_folder = ProgramFolder();
   }
@@ -196,7 +205,7 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
   auto log = OpenDeviceLog(log_file, error);
   if (!log) return std::nullopt;
   ChildProgram devsim;
-  if (!devsim.Start({paths.devsim_program.string(), "--once", "--port", "0", "--snmp-port", "0", "--fixture",
+  if (!devsim.Start({paths.devsim_program.string(), "--once", "--end-with-parent", "--port", "0", "--snmp-port", "0", "--fixture",
                      fixture.string(), "--ready-file", ready_file.string(), "--out", jobs.string()},
                     {}, false, error, -1, log.get())) {
     return std::nullopt;

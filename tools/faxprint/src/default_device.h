@@ -3,7 +3,8 @@
 //
 //   SetUp   waits for the machine root's other default-device jobs to end
 //           (default_device_lock.h), installs the driver when the driver
-//           folder lacks it, starts devsim --once --port 0 --snmp-port 0
+//           folder lacks it, starts devsim --once --end-with-parent (it
+//           never outlives this program) --port 0 --snmp-port 0
 //           --fixture F --ready-file F --out <root>/devsim/ (the fixture
 //           gives the device's sysDescr), makes devsim's SNMP port
 //           machine.ini's SnmpPort, adds (or keeps) the TCP/IP port of
@@ -35,7 +36,13 @@ struct BuildPaths {
   std::filesystem::path devsim_program;
 };
 
-// The paths CMake compiled in, else the folder of this program.
+// The environment variable naming a driver package folder to install from
+// in place of the built one.
+inline constexpr char kDriverPackageVariable[] = "FAXPRINT_DRIVER_PACKAGE";
+
+// The driver folder: the package of FAXPRINT_DRIVER_PACKAGE when it holds
+// Caddow.so, else the one CMake compiled in, else the folder of this
+// program; devsim as CMake compiled it in, else beside this program.
 BuildPaths FindBuildPaths();
 
 // The TCP/IP port's name for a simulator port: "127.0.0.1_<port>".

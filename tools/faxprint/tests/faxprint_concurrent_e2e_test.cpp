@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <set>
 #include <thread>
 #include <vector>
@@ -37,6 +39,11 @@ TEST(FaxprintConcurrentEndToEnd, JobsAtOnceOnOneMachineRootAllDeliver) {
     ASSERT_FALSE(folder.empty()) << results[i].output;
     folders.insert(folder);
     EXPECT_EQ(testing::DecodeJobSheets(folder).size(), 3u);
+    // Reported as delivered only when the device stored the job whole.
+    std::ifstream result(folder / "result.txt");
+    std::string verdict;
+    std::getline(result, verdict);
+    EXPECT_EQ(verdict, "ok");
   }
   EXPECT_EQ(folders.size(), kJobs) << "each job is reported with its own folder";
 }

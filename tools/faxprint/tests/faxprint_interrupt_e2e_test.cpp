@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devsim_process.h"
+#include "launch_test_support.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
 
@@ -43,26 +44,6 @@ bool WaitForJournal(const fs::path& temp, devsim::testing::DevsimProcess& faxpri
   return false;
 }
 
-// Sets an environment variable for the test's children, and back after.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(FaxprintInterruptEndToEnd, AStopSignalCancelsTheJobAndLeavesNoFiles) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
@@ -70,7 +51,7 @@ TEST(FaxprintInterruptEndToEnd, AStopSignalCancelsTheJobAndLeavesNoFiles) {
     platform::testing::TempFolder folder;
     const fs::path temp = folder.path() / "temp";
     fs::create_directory(temp);
-    ScopedVariable tmpdir("TMPDIR", temp.string());
+    platform::testing::ScopedEnvironmentVariable tmpdir("TMPDIR", temp.string());
     // Far more pages than are drawn before the signal comes.
     const fs::path text = folder.path() / "long.txt";
     {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,14 +62,23 @@ std::vector<std::string> ArgsIn(const fs::path& file) {
   return args;
 }
 
+// faxprint, started by the test, installs the driver from the test's package.
+class ScopedPackageVariable {
+ public:
+  explicit ScopedPackageVariable(const fs::path& package) { ::setenv(kDriverPackageVariable, package.c_str(), 1); }
+  ~ScopedPackageVariable() { ::unsetenv(kDriverPackageVariable); }
+  ScopedPackageVariable(const ScopedPackageVariable&) = delete;
+  ScopedPackageVariable& operator=(const ScopedPackageVariable&) = delete;
+};
+
 // A machine with the driver, the fax queue, a user logged in on it and the
 // queue's settings asking for the send dialog (Simple Mode, with the user
 // in the settings' user block as the FAX page puts it there).
 class FaxprintSendDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    const BuildPaths paths = FindBuildPaths();
-    auto installed = driver_setup::InstallDriver(paths.driver_folder);
+    ASSERT_NO_FATAL_FAILURE(MakePackage());
+    auto installed = driver_setup::InstallDriver(package_);
     ASSERT_TRUE(installed.ok) << installed.error;
     drivers_ = root_.path() / "drivers";
     ASSERT_TRUE(platform::AddStandardTcpIpPort(u"127.0.0.1_9", u"127.0.0.1", 9));
@@ -116,11 +126,31 @@ class FaxprintSendDialog : public ::testing::Test {
     ASSERT_TRUE(SetPrinterW(printer.get(), 2, reinterpret_cast<LPBYTE>(info->get()), 0));
   }
 
-  // The send-dialog program of the driver folder: the player in `role`.
-  void InstallProgram(const std::string& role) {
-    const fs::path program = drivers_ / "Dorvisk";
-    std::ofstream(program) << "#!/bin/sh\nexec '" << SEND_DIALOG_PLAYER << "' " << role << " '" << args_file_.string()
-                           << "' \"$@\"\n";
+  // The test's own driver package, which faxprint installs from: the built
+  // driver's files, with the send-dialog program the test chooses.
+  void MakePackage() {
+    std::error_code error;
+    fs::create_directories(package_);
+    for (const auto& entry : fs::directory_iterator(DRIVER_BUILD_FOLDER, error)) {
+      if (!entry.is_regular_file()) continue;
+      fs::create_symlink(entry.path(), package_ / entry.path().filename(), error);
+      ASSERT_FALSE(error) << error.message();
+    }
+    ASSERT_TRUE(fs::is_regular_file(package_ / "Dorvisk"));
+  }
+
+  // The package's send-dialog program: the player in `role`, or (null) the
+  // driver's own program again.
+  void InstallProgram(const char* role) {
+    const fs::path program = package_ / "Dorvisk";
+    // The package holds links to the build: never write through one.
+    fs::remove(program);
+    if (role == nullptr) {
+      fs::create_symlink(fs::path(DRIVER_BUILD_FOLDER) / "Dorvisk", program);
+      return;
+    }
+    std::ofstream(program, std::ios::binary | std::ios::trunc)
+        << "#!/bin/sh\nexec '" << SEND_DIALOG_PLAYER << "' " << role << " '" << args_file_.string() << "' \"$@\"\n";
     ::chmod(program.c_str(), 0755);
   }
 
@@ -140,6 +170,8 @@ class FaxprintSendDialog : public ::testing::Test {
   devsim::testing::DevsimProcess web_;
   fs::path drivers_;
   fs::path args_file_ = scratch_.path() / "program-args";
+  fs::path package_ = scratch_.path() / "package";
+  ScopedPackageVariable package_variable_{package_};
 };
 
 TEST_F(FaxprintSendDialog, ChosenDestinationsReachTheDevicesJob) {
@@ -173,13 +205,17 @@ TEST_F(FaxprintSendDialog, AJobTheDialogDoesNotSendIsCancelledAndNotDelivered) {
       {"a program that ends without sending", "silent", true,
        "asks for the send dialog, which was cancelled or ended without sending"},
       {"a program that cannot start", "send", false, "Dorvisk cannot be started: the send dialog could not be shown"},
-      {"no program installed", nullptr, false, "Dorvisk is not installed: the send dialog could not be shown"},
+      // The package's own program, which faxprint installs where none is:
+      // with nobody at the screen it answers the job with a cancel.
+      {"the driver's program with nobody to answer it", nullptr, true,
+       "asks for the send dialog, which was cancelled or ended without sending"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     fs::remove(drivers_ / "Dorvisk");
-    if (c.role != nullptr) InstallProgram(c.role);
-    if (c.role != nullptr && !c.executable) ::chmod((drivers_ / "Dorvisk").c_str(), 0644);
+    InstallProgram(c.role);
+    // The installed copy keeps the package file's permissions.
+    if (c.role != nullptr && !c.executable) ::chmod((package_ / "Dorvisk").c_str(), 0644);
     const auto printed = Print();
     EXPECT_NE(printed.exit_code, 0);
     EXPECT_NE(printed.errors.find(c.message), std::string::npos) << printed.errors;

@@ -23,7 +23,10 @@ class CVersionInformation {
 
   // The FileVersion text of the block's string table for the language and
   // code page, or null when there is no block or no such value.
-  LPCWSTR GetFileVersionText() const;
+  LPCWSTR GetFileVersionText() const { return GetStringValue(u"FileVersion"); }
+  // Any text value (FileDescription, LegalCopyright ...) of that string
+  // table, or null when there is no block or no such value.
+  LPCWSTR GetStringValue(LPCWSTR key) const;
   // (major << 8) | minor of the FileVersion text, each read in base 16 and
   // kept to 8 bits; 0 without a FileVersion.
   WORD GetMajorMinor() const;

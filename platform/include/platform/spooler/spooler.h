@@ -408,8 +408,13 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
 // connection to host:port (30 s to connect, 30 s for each write to make
 // progress), "FILE:" and pOutputFile write that file, a file-path port
 // writes its file. A delivered job is removed with its spool file. A failed
-// delivery leaves the job queued with JOB_STATUS_ERROR and its spool file,
-// and the call fails with the error. A cancelled job is removed without
+// delivery is final: the job stays in the queue as its history, with
+// JOB_STATUS_ERROR and the error as its status text (pStatus, "error N"),
+// its spool file removed, and the call fails with the error. A job whose
+// writer died (the process ended before EndDocPrinter was done) is
+// recovered by the next process that opens the spooler: one still spooling
+// is cancelled, one being delivered kept as failed with
+// ERROR_PROCESS_ABORTED; their spool files are removed. A cancelled job is removed without
 // delivery and the call fails with ERROR_PRINT_CANCELLED.
 BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 // AbortPrinter drops the handle's job and its spool file.

@@ -1,0 +1,27 @@
+// The program as the driver starts it, with nobody at the screen: whatever
+// its mode, the job hears an answer and the program ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "job_pipe_recorder.h"
+#include "run_program.h"
+#include "temp_machine_root.h"
+
+namespace dorvisk {
+namespace {
+
+TEST(DorviskProgram, WithoutAUserEveryModeAnswersTheJobWithCancel) {
+  const char* const modes[] = {"/mode=0", "/mode=1"};
+  for (const char* mode : modes) {
+    SCOPED_TRACE(mode);
+    platform::testing::TempMachineRoot root;
+    testing::JobPipeRecorder pipe;
+    const auto run = platform::testing::RunProgram({DORVISK_PROGRAM, mode, "/dn=Fax", "/contents=0"});
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(pipe.Bytes(), "Cancel");
+  }
+}
+
+}  // namespace
+}  // namespace dorvisk
