@@ -5,9 +5,11 @@
 #include "pipe_client_wait.h"
 #include "pipe_words.h"
 #include "platform/base/last_error.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/file_io.h"
 #include "platform/kernel/handle.h"
 #include "platform/kernel/named_pipe.h"
+#include "platform/kernel/sync.h"
 
 namespace harlune {
 
@@ -16,6 +18,8 @@ namespace {
 constexpr DWORD kConnectWaitMs = 1000;
 // A wait for a free instance that a stop may end runs in slices of this.
 constexpr DWORD kBusyWaitSliceMs = 100;
+// How long an open that found the free instance taken waits before it looks again.
+constexpr DWORD kBusyRetryMs = 10;
 
 std::u16string ServerPipeName(std::u16string_view name, const char16_t* suffix) {
   std::u16string full = u"\\\\.\\pipe\\";
@@ -81,9 +85,17 @@ HANDLE PipeClientCreate(const char16_t* server, std::u16string_view name, const 
     full += u'_';
     full += suffix;
   }
-  if (!WaitForFreeInstance(full, stop)) return INVALID_HANDLE_VALUE;
-  return CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A free instance can be taken by another client between the wait and the
+  // open (ERROR_PIPE_BUSY): then the wait starts again, as a pipe client does.
+  for (;;) {
+    if (!WaitForFreeInstance(full, stop)) return INVALID_HANDLE_VALUE;
+    HANDLE pipe = CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY) return pipe;
+    if (stop != nullptr ? WaitForSingleObject(stop, kBusyRetryMs) == WAIT_OBJECT_0 : (Sleep(kBusyRetryMs), false)) {
+      return INVALID_HANDLE_VALUE;
+    }
+  }
 }
 
 BOOL PipeWrite(HANDLE pipe, std::u16string_view word) {

@@ -51,9 +51,16 @@ HANDLE CreateJobPipe(const char* tag, const CString& server_name, WORD pipe_name
   LogPrintfFunc("CDorviskApp::GetPipeNameLocalID", u"m_nPipeNameLocalID=%d\n", static_cast<int>(pipe_name_local_id));
   LogPrintfFunc(tag, u"PIPE nPipeNameLocalID=%d\n", static_cast<int>(pipe_name_local_id));
   const std::u16string name = JobPipeName(server_name, pipe_name_local_id);
-  if (!WaitForJobPipe(name)) return INVALID_HANDLE_VALUE;
-  HANDLE pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // The free instance can be taken between the wait and the open
+  // (ERROR_PIPE_BUSY): then the wait starts again.
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  const ULONGLONG started = GetTickCount64();
+  do {
+    if (!WaitForJobPipe(name)) return INVALID_HANDLE_VALUE;
+    pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  } while (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY &&
+           GetTickCount64() - started < kJobPipeAppearMs && (Sleep(kJobPipeLookIntervalMs), true));
   LogPrintfFunc(tag, u"CreateFile(hPipe=0x%08x)\n", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pipe)));
   return pipe;
 }
