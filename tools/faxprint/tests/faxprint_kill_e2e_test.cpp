@@ -185,7 +185,13 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
   if (c.victim == Victim::kFaxprint) {
     faxprint.Signal(SIGKILL);
   } else {
+    // The journal can appear before faxprint has started the spooler side:
+    // the victim is waited for while the stage lasts.
     auto pid = ProcessOf(temp.string(), VictimName(c.victim));
+    while (!pid && faxprint.Running() && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      pid = ProcessOf(temp.string(), VictimName(c.victim));
+    }
     ASSERT_TRUE(pid) << VictimName(c.victim) << " does not run";
     ASSERT_EQ(::kill(*pid, SIGKILL), 0);
   }
