@@ -6,6 +6,7 @@
 #include "module_state.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
+#include "sheet_page_messages.h"
 #include "sheet_pages.h"
 #include "ui_text.h"
 
@@ -41,6 +42,29 @@ void ShowPort(HWND page, SheetContext& context) {
   context.showing_values = false;
 }
 
+void OnCommand(HWND page, SheetContext& context, int id, int code) {
+  if (id != 1803 || code != EN_CHANGE || context.showing_values) return;
+  const LONG port = ReadBoundedPort(page, context);
+  context.settings.Blocks.HttpPort = port;
+  if (port != context.shown_http_port) {
+    context.shown_http_port = port;
+    MarkPageChanged(page);
+  }
+}
+
+// Coming back to the page keeps what its edit holds, bounded.
+void TakeShownPort(HWND page, SheetContext& context) {
+  context.settings.Blocks.HttpPort = ReadBoundedPort(page, context);
+}
+
+// Apply finds out which model answers at the port.
+void ApplyCommunication(SheetContext& context) {
+  DiscoverModel(context.printer);
+  if (context.callback != nullptr) {
+    context.callback(context.callback_handle, CPSFUNC_SET_RESULT, CPSUI_OK, 0);
+  }
+}
+
 }  // namespace
 
 INT_PTR CALLBACK CommunicationPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -55,51 +79,9 @@ INT_PTR CALLBACK CommunicationPageProc(HWND page, UINT message, WPARAM wparam, L
     ShowPort(page, *context);
     return TRUE;
   }
-  SheetContext* context = PageContext(page);
-  if (context == nullptr) return FALSE;
-  switch (message) {
-    case WM_COMMAND:
-      if (LOWORD(wparam) == 1803 && HIWORD(wparam) == EN_CHANGE && !context->showing_values) {
-        const LONG port = ReadBoundedPort(page, *context);
-        context->settings.Blocks.HttpPort = port;
-        if (port != context->shown_http_port) {
-          context->shown_http_port = port;
-          MarkPageChanged(page);
-        }
-      }
-      return TRUE;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-      switch (header->code) {
-        case PSN_SETACTIVE:
-          context->settings.Blocks.HttpPort = ReadBoundedPort(page, *context);
-          return AnswerPage(page, 0);
-        case PSN_APPLY:
-          DiscoverModel(context->printer);
-          if (context->callback != nullptr) {
-            context->callback(context->callback_handle, CPSFUNC_SET_RESULT, CPSUI_OK, 0);
-          }
-          return AnswerPage(page, PSNRET_NOERROR);
-        case PSN_RESET:
-          return AnswerPage(page, 0);
-        case PSN_HELP:
-          PageHelp(page, kCommunicationPageTopic, kHelpButton, 0);
-          return AnswerPage(page, 0);
-      }
-      return FALSE;
-    }
-    case WM_HELP:
-      PageHelp(page, 0, kHelpWmHelp, lparam);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      PageHelp(page, wparam, kHelpContextMenu, lparam);
-      return TRUE;
-    case WM_DESTROY:
-      PageHelp(page, 0, kHelpPageDestroyed, 0);
-      DestroyTooltips(page, context);
-      return FALSE;
-  }
-  return FALSE;
+  static constexpr SheetPageKind kPage{OnCommand, TakeShownPort, ApplyCommunication,
+                                       kCommunicationPageTopic, true, false};
+  return SheetPageMessage(kPage, page, message, wparam, lparam);
 }
 
 }  // namespace caddow

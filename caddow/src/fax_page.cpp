@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "context_help.h"
-#include "document_page_messages.h"
+#include "sheet_page_messages.h"
 #include "module_state.h"
 #include "driver_common/auth_bridges.h"
 #include "driver_common/country_code.h"
@@ -270,8 +270,8 @@ INT_PTR CALLBACK FaxPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
     RedrawPreview(page, *context);
     return TRUE;
   }
-  static constexpr DocumentPage kPage{OnCommand, ShowFaxValues, kFaxPageTopic, false};
-  return DocumentPageMessage(kPage, page, message, wparam, lparam);
+  static constexpr SheetPageKind kPage{OnCommand, ShowFaxValues, ApplyDocumentPages, kFaxPageTopic, false, true};
+  return SheetPageMessage(kPage, page, message, wparam, lparam);
 }
 
 }  // namespace caddow

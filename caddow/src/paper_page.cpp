@@ -3,7 +3,7 @@
 #include <string>
 
 #include "context_help.h"
-#include "document_page_messages.h"
+#include "sheet_page_messages.h"
 #include "driver_common/country_code.h"
 #include "driver_common/default_settings.h"
 #include "driver_common/measure.h"
@@ -275,8 +275,8 @@ INT_PTR CALLBACK PaperPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lp
     }
     return TRUE;
   }
-  static constexpr DocumentPage kPage{OnCommand, ShowPaperValues, kPaperPageTopic, true};
-  return DocumentPageMessage(kPage, page, message, wparam, lparam);
+  static constexpr SheetPageKind kPage{OnCommand, ShowPaperValues, ApplyDocumentPages, kPaperPageTopic, true, true};
+  return SheetPageMessage(kPage, page, message, wparam, lparam);
 }
 
 }  // namespace caddow

@@ -1,4 +1,4 @@
-#include "document_page_messages.h"
+#include "sheet_page_messages.h"
 
 #include "context_help.h"
 #include "platform/user/message_queue.h"
@@ -7,25 +7,26 @@
 
 namespace caddow {
 
-INT_PTR DocumentPageMessage(const DocumentPage& kind, HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
+INT_PTR SheetPageMessage(const SheetPageKind& kind, HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   SheetContext* context = PageContext(page);
   if (context == nullptr) return FALSE;
   switch (message) {
     case WM_COMMAND:
       kind.on_command(page, *context, LOWORD(wparam), HIWORD(wparam));
-      RedrawPreview(page, *context);
+      if (kind.has_preview) RedrawPreview(page, *context);
       return TRUE;
     case WM_DRAWITEM:
+      if (!kind.has_preview) return FALSE;
       return DrawPreviewItem(page, *context, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)) ? TRUE : FALSE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       switch (header->code) {
         case PSN_SETACTIVE:
           kind.show_values(page, *context);
-          RedrawPreview(page, *context);
+          if (kind.has_preview) RedrawPreview(page, *context);
           return AnswerPage(page, 0);
         case PSN_APPLY:
-          ApplyDocumentPages(*context);
+          kind.apply(*context);
           return AnswerPage(page, PSNRET_NOERROR);
         case PSN_RESET:
           return AnswerPage(page, 0);
@@ -43,7 +44,7 @@ INT_PTR DocumentPageMessage(const DocumentPage& kind, HWND page, UINT message, W
       return TRUE;
     case WM_DESTROY:
       if (kind.help_on_destroy) PageHelp(page, 0, kHelpPageDestroyed, 0);
-      FreePreview(page, *context);
+      if (kind.has_preview) FreePreview(page, *context);
       DestroyTooltips(page, context);
       return FALSE;
   }
