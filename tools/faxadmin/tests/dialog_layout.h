@@ -1,0 +1,36 @@
+// Where a template's controls lie on the screen: rectangles in dialog units
+// mapped to pixels with the base units of the dialog font as the display's
+// view measures it ("MS Shell Dlg" 8, fontconfig's substitute for it, at
+// 96 dpi), each edge on its own as MapDialogRect maps it.
+#pragma once
+
+#include <optional>
+
+#include "dialog_font.h"
+
+namespace faxadmin::testing {
+
+// A rectangle of a template, in dialog units.
+struct DialogRect {
+  int x, y, cx, cy;
+};
+
+struct BaseUnits {
+  int x = 0;
+  int y = 0;
+  int Left(const DialogRect& r) const { return r.x * x / 4; }
+  int Top(const DialogRect& r) const { return r.y * y / 8; }
+  int Right(const DialogRect& r) const { return (r.x + r.cx) * x / 4; }
+  int Bottom(const DialogRect& r) const { return (r.y + r.cy) * y / 8; }
+  int CenterX(const DialogRect& r) const { return (Left(r) + Right(r)) / 2; }
+  int CenterY(const DialogRect& r) const { return (Top(r) + Bottom(r)) / 2; }
+};
+
+// The dialog font as the view measures it; zero units when pango measures
+// nothing.
+inline BaseUnits MeasureDialogFont() {
+  const std::optional<SIZE> units = platform::gtk::MeasureDialogFont(u"MS Shell Dlg", 8);
+  return units ? BaseUnits{units->cx, units->cy} : BaseUnits{};
+}
+
+}  // namespace faxadmin::testing
