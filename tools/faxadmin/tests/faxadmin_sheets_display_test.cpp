@@ -1,8 +1,9 @@
 // The driver's sheets as faxadmin shows them on a display (the test's own
 // Xvfb): each page photographed with ImageMagick's import (kept in the
 // build's test-artefacts folder), the preview the pages draw through the
-// platform's memory DCs seen on screen, a tab clicked with xdotool, and the
-// sheet closed with Escape, which changes nothing.
+// platform's memory DCs seen on screen, the Paper page's controls at their
+// template places with their texts inside them, a tab clicked with xdotool,
+// and the sheet closed with Escape or its close box, which change nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "dialog_layout.h"
 #include "run_program.h"
 #include "temp_machine_root.h"
 #include "x_desktop.h"
@@ -21,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::Screenshot;
 using platform::testing::XWindow;
+using faxadmin::testing::BaseUnits;
+using faxadmin::testing::DialogRect;
 
 platform::testing::ProgramResult Faxadmin(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), FAXADMIN_PROGRAM);
@@ -49,21 +53,83 @@ int DifferentPixels(const Screenshot& a, const Screenshot& b) {
   return different;
 }
 
-TEST(SheetsOnDisplay, TheDocumentSheetsPagesShowTheirPreviewAndEscapeChangesNothing) {
-  platform::testing::XvfbDisplay display;
-  ASSERT_TRUE(display.ok()) << display.error();
-  platform::testing::TempMachineRoot root;
-  ASSERT_EQ(Faxadmin({"install", DRIVER_BUILD_FOLDER}).exit_code, 0);
-  ASSERT_EQ(Faxadmin({"add-port", "Device", "127.0.0.1", "9101"}).exit_code, 0);
-  ASSERT_EQ(Faxadmin({"add-queue", "Fax", "Device"}).exit_code, 0);
-  fs::create_directories(ARTEFACT_FOLDER);
-  const std::string folder = ARTEFACT_FOLDER;
+// The sheet's frame around its pages, in pixels: the margin and the tab
+// control's border on either side, and the tab row above the page.
+constexpr int kPageLeft = 7 + 4;
+constexpr int kPageTop = 7 + 24;
+// The settings pages' template.
+constexpr DialogRect kSettingsPage{0, 0, 252, 228};
 
-  auto sheet = std::async(std::launch::async, [] { return Faxadmin({"document-defaults", "Fax"}); });
-  const XWindow window = platform::testing::WaitForNewWindow("faxadmin", {}, "Properties");
+// A queue on a port nobody answers, in a machine root of the test's own.
+class SheetsOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display_.ok()) << display_.error();
+    ASSERT_EQ(Faxadmin({"install", DRIVER_BUILD_FOLDER}).exit_code, 0);
+    ASSERT_EQ(Faxadmin({"add-port", "Device", "127.0.0.1", "9101"}).exit_code, 0);
+    ASSERT_EQ(Faxadmin({"add-queue", "Fax", "Device"}).exit_code, 0);
+    fs::create_directories(ARTEFACT_FOLDER);
+  }
+
+  // faxadmin showing the sheet of `command` for the queue, and its window.
+  XWindow OpenSheet(const std::string& command) {
+    sheet_ = std::async(std::launch::async, [command] { return Faxadmin({command, "Fax"}); });
+    return platform::testing::WaitForNewWindow("faxadmin", {}, "Properties");
+  }
+
+  platform::testing::XvfbDisplay display_;
+  platform::testing::TempMachineRoot root_;
+  const std::string folder_ = ARTEFACT_FOLDER;
+  std::future<platform::testing::ProgramResult> sheet_;
+};
+
+auto PreviewShown() {
+  return [](const Screenshot& shot) { return PreviewPixels(shot) > PreviewShare(shot); };
+}
+
+// The Paper page as its template places it at the display's dialog font: the
+// sheet as wide as the page, and each control's text drawn inside its
+// control, clear of the right edge (a control wider than its template, or
+// a page measured in other units than the frame, puts text there or past
+// it). The close box then cancels the sheet.
+TEST_F(SheetsOnDisplay, ThePaperPagesTextsFitTheirTemplatePlacesAndTheCloseBoxCancels) {
+  const BaseUnits units = faxadmin::testing::MeasureDialogFont();
+  ASSERT_GT(units.x, 0);
+  const XWindow window = OpenSheet("document-defaults");
   ASSERT_FALSE(window.id.empty());
-  auto preview_shown = [](const Screenshot& shot) { return PreviewPixels(shot) > PreviewShare(shot); };
-  const Screenshot paper = platform::testing::WaitForPicture(window, folder + "/document-paper.png", preview_shown);
+  const Screenshot paper = platform::testing::WaitForPicture(window, folder_ + "/document-paper-layout.png", PreviewShown());
+  EXPECT_EQ(paper.width, units.Right(kSettingsPage) + 2 * kPageLeft);
+  EXPECT_GT(paper.height, units.Bottom(kSettingsPage) + kPageTop);
+
+  struct Control {
+    const char* text;
+    DialogRect place;  // in the page
+  };
+  constexpr Control kControls[] = {
+      {"Portrait", {134, 76, 44, 10}},      {"Landscape", {198, 76, 46, 10}},
+      {"Zoom", {118, 112, 40, 10}},         {"% (25 - 400)", {192, 112, 52, 8}},
+      {"Fit to Paper Size", {118, 128, 120, 10}}, {"Restore Defaults", {110, 210, 70, 14}},
+      {"About...", {186, 210, 60, 14}},
+  };
+  for (const Control& control : kControls) {
+    SCOPED_TRACE(control.text);
+    const int left = kPageLeft + units.Left(control.place), right = kPageLeft + units.Right(control.place);
+    const int top = kPageTop + units.Top(control.place), bottom = kPageTop + units.Bottom(control.place);
+    EXPECT_GT(paper.DarkPixels(left, top, right, bottom), 15);
+    EXPECT_EQ(paper.DarkPixels(right - 2, top, right + 3, bottom), 0);
+  }
+
+  ASSERT_TRUE(platform::testing::PressCloseBox(window));
+  const auto closed = sheet_.get();
+  EXPECT_EQ(closed.exit_code, 0) << closed.errors;
+  EXPECT_EQ(closed.output, "the document defaults cancelled: nothing changed\n");
+}
+
+TEST_F(SheetsOnDisplay, TheDocumentSheetsPagesShowTheirPreviewAndEscapeChangesNothing) {
+  const XWindow window = OpenSheet("document-defaults");
+  ASSERT_FALSE(window.id.empty());
+  const std::string& folder = folder_;
+  const Screenshot paper = platform::testing::WaitForPicture(window, folder + "/document-paper.png", PreviewShown());
   EXPECT_GT(PreviewPixels(paper), PreviewShare(paper));
 
   // The second of the two tabs, in the tab strip along the top.
@@ -74,7 +140,7 @@ TEST(SheetsOnDisplay, TheDocumentSheetsPagesShowTheirPreviewAndEscapeChangesNoth
   EXPECT_GT(PreviewPixels(fax), PreviewShare(fax));
 
   platform::testing::PressKeys(window, {"Escape"});
-  const auto closed = sheet.get();
+  const auto closed = sheet_.get();
   EXPECT_EQ(closed.exit_code, 0) << closed.errors;
   EXPECT_EQ(closed.output, "the document defaults cancelled: nothing changed\n");
 }
