@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 using platform::testing::RunProgram;
 using platform::testing::Screenshot;
 using platform::testing::XWindow;
-using faxadmin::testing::BaseUnits;
-using faxadmin::testing::DialogRect;
-using faxadmin::testing::MeasureDialogFont;
+using platform::testing::BaseUnits;
+using platform::testing::DialogRect;
+using platform::testing::MeasureDialogFont;
 
 constexpr char kWindowClass[] = "faxadmin";
 // The windows' titles (the dialogs': the library's Japanese texts).

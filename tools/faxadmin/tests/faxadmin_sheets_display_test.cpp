@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::Screenshot;
 using platform::testing::XWindow;
-using faxadmin::testing::BaseUnits;
-using faxadmin::testing::DialogRect;
+using platform::testing::BaseUnits;
+using platform::testing::DialogRect;
 
 platform::testing::ProgramResult Faxadmin(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), FAXADMIN_PROGRAM);
@@ -93,7 +93,7 @@ auto PreviewShown() {
 // a page measured in other units than the frame, puts text there or past
 // it). The close box then cancels the sheet.
 TEST_F(SheetsOnDisplay, ThePaperPagesTextsFitTheirTemplatePlacesAndTheCloseBoxCancels) {
-  const BaseUnits units = faxadmin::testing::MeasureDialogFont();
+  const BaseUnits units = platform::testing::MeasureDialogFont();
   ASSERT_GT(units.x, 0);
   const XWindow window = OpenSheet("document-defaults");
   ASSERT_FALSE(window.id.empty());

@@ -1,14 +1,15 @@
-// Where a template's controls lie on the screen: rectangles in dialog units
-// mapped to pixels with the base units of the dialog font as the display's
-// view measures it ("MS Shell Dlg" 8, fontconfig's substitute for it, at
-// 96 dpi), each edge on its own as MapDialogRect maps it.
+// Where a template's controls lie on the screen, for display tests (which
+// link platform_gtk_font): rectangles in dialog units mapped to pixels with
+// the base units of the dialog font as the display's view measures it ("MS
+// Shell Dlg" 8, fontconfig's substitute for it, at 96 dpi), each edge on its
+// own as MapDialogRect maps it.
 #pragma once
 
 #include <optional>
 
 #include "dialog_font.h"
 
-namespace faxadmin::testing {
+namespace platform::testing {
 
 // A rectangle of a template, in dialog units.
 struct DialogRect {
@@ -33,4 +34,4 @@ inline BaseUnits MeasureDialogFont() {
   return units ? BaseUnits{units->cx, units->cy} : BaseUnits{};
 }
 
-}  // namespace faxadmin::testing
+}  // namespace platform::testing
