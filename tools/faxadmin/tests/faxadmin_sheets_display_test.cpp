@@ -145,4 +145,50 @@ TEST_F(SheetsOnDisplay, TheDocumentSheetsPagesShowTheirPreviewAndEscapeChangesNo
   EXPECT_EQ(closed.output, "the document defaults cancelled: nothing changed\n");
 }
 
+// The device sheet's two pages photographed (kept as artefacts): each at
+// the sheet's size, its texts where its template puts them and nothing
+// below them, the HTTP port field showing a number; Escape changes nothing.
+TEST_F(SheetsOnDisplay, TheDeviceSheetsPagesShowTheirTemplates) {
+  const BaseUnits units = platform::testing::MeasureDialogFont();
+  ASSERT_GT(units.x, 0);
+  sheet_ = std::async(std::launch::async, [] { return Faxadmin({"properties", "Fax"}); });
+  const XWindow window = platform::testing::WaitForNewWindow("faxadmin", {});
+  ASSERT_FALSE(window.id.empty());
+  auto text_in = [&](const Screenshot& shot, const DialogRect& place) {
+    return shot.DarkPixels(kPageLeft + units.Left(place), kPageTop + units.Top(place), kPageLeft + units.Right(place),
+                           kPageTop + units.Bottom(place));
+  };
+  // The Communication page: its label, the port field with the port's
+  // number, the range after it; nothing below them.
+  constexpr DialogRect kPortLabel{10, 12, 120, 8}, kPortField{10, 24, 40, 12}, kPortRange{56, 26, 80, 8};
+  constexpr DialogRect kBelowThePort{10, 40, 236, 180};
+  const Screenshot communication = platform::testing::WaitForPicture(
+      window, folder_ + "/device-communication.png", [&](const Screenshot& shot) { return text_in(shot, kPortField) > 10; });
+  EXPECT_EQ(communication.width, units.Right(kSettingsPage) + 2 * kPageLeft);
+  EXPECT_GT(communication.height, units.Bottom(kSettingsPage) + kPageTop);
+  EXPECT_GT(text_in(communication, kPortLabel), 30);
+  EXPECT_GT(text_in(communication, kPortField), 10);
+  EXPECT_GT(text_in(communication, kPortRange), 20);
+  EXPECT_EQ(text_in(communication, kBelowThePort), 0);
+
+  // The About page, the second tab: the driver's name, version and maker
+  // line by line.
+  platform::testing::ClickAt(window, window.width * 3 / 4, 8);
+  constexpr DialogRect kDriverName{20, 20, 212, 10}, kVersion{20, 34, 212, 10}, kMaker{20, 76, 212, 10};
+  constexpr DialogRect kBelowTheMaker{20, 90, 212, 130};
+  const Screenshot about = platform::testing::WaitForPicture(
+      window, folder_ + "/device-about.png", [&](const Screenshot& shot) { return text_in(shot, kVersion) > 20; });
+  EXPECT_EQ(about.width, communication.width);
+  EXPECT_EQ(about.height, communication.height);
+  EXPECT_GT(text_in(about, kDriverName), 20);
+  EXPECT_GT(text_in(about, kVersion), 20);
+  EXPECT_GT(text_in(about, kMaker), 20);
+  EXPECT_EQ(text_in(about, kBelowTheMaker), 0);
+
+  platform::testing::PressKeys(window, {"Escape"});
+  const auto closed = sheet_.get();
+  EXPECT_EQ(closed.exit_code, 0) << closed.errors;
+  EXPECT_EQ(closed.output, "the printer's properties cancelled: nothing changed\n");
+}
+
 }  // namespace
