@@ -1,11 +1,11 @@
 // The close box of a window (x_desktop.h): what a window manager sends when
 // the person clicks it. The test's display runs no window manager, so the
 // test sends the same client message itself.
-#include "x_desktop.h"
-
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+
+#include "x_desktop.h"
 
 namespace platform::testing {
 

@@ -27,6 +27,14 @@ struct BaseUnits {
   int CenterY(const DialogRect& r) const { return (Top(r) + Bottom(r)) / 2; }
 };
 
+// A property sheet's frame around its pages, in pixels: the margin and the
+// tab control's border on either side of a page, the tab row above it, and
+// the gap between the buttons along the bottom right.
+inline constexpr int kSheetMargin = 7;
+inline constexpr int kSheetPageLeft = kSheetMargin + 4;
+inline constexpr int kSheetPageTop = kSheetMargin + 24;
+inline constexpr int kSheetButtonGap = 6;
+
 // The dialog font as the view measures it; zero units when pango measures
 // nothing.
 inline BaseUnits MeasureDialogFont() {

@@ -21,10 +21,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::testing::Screenshot;
-using platform::testing::XWindow;
 using platform::testing::BaseUnits;
 using platform::testing::DialogRect;
+using platform::testing::Screenshot;
+using platform::testing::XWindow;
 
 platform::testing::ProgramResult Faxadmin(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), FAXADMIN_PROGRAM);
@@ -53,10 +53,8 @@ int DifferentPixels(const Screenshot& a, const Screenshot& b) {
   return different;
 }
 
-// The sheet's frame around its pages, in pixels: the margin and the tab
-// control's border on either side, and the tab row above the page.
-constexpr int kPageLeft = 7 + 4;
-constexpr int kPageTop = 7 + 24;
+using platform::testing::kSheetPageLeft;
+using platform::testing::kSheetPageTop;
 // The settings pages' template.
 constexpr DialogRect kSettingsPage{0, 0, 252, 228};
 
@@ -97,24 +95,28 @@ TEST_F(SheetsOnDisplay, ThePaperPagesTextsFitTheirTemplatePlacesAndTheCloseBoxCa
   ASSERT_GT(units.x, 0);
   const XWindow window = OpenSheet("document-defaults");
   ASSERT_FALSE(window.id.empty());
-  const Screenshot paper = platform::testing::WaitForPicture(window, folder_ + "/document-paper-layout.png", PreviewShown());
-  EXPECT_EQ(paper.width, units.Right(kSettingsPage) + 2 * kPageLeft);
-  EXPECT_GT(paper.height, units.Bottom(kSettingsPage) + kPageTop);
+  const Screenshot paper =
+      platform::testing::WaitForPicture(window, folder_ + "/document-paper-layout.png", PreviewShown());
+  EXPECT_EQ(paper.width, units.Right(kSettingsPage) + 2 * kSheetPageLeft);
+  EXPECT_GT(paper.height, units.Bottom(kSettingsPage) + kSheetPageTop);
 
   struct Control {
     const char* text;
     DialogRect place;  // in the page
   };
   constexpr Control kControls[] = {
-      {"Portrait", {134, 76, 44, 10}},      {"Landscape", {198, 76, 46, 10}},
-      {"Zoom", {118, 112, 40, 10}},         {"% (25 - 400)", {192, 112, 52, 8}},
-      {"Fit to Paper Size", {118, 128, 120, 10}}, {"Restore Defaults", {110, 210, 70, 14}},
+      {"Portrait", {134, 76, 44, 10}},
+      {"Landscape", {198, 76, 46, 10}},
+      {"Zoom", {118, 112, 40, 10}},
+      {"% (25 - 400)", {192, 112, 52, 8}},
+      {"Fit to Paper Size", {118, 128, 120, 10}},
+      {"Restore Defaults", {110, 210, 70, 14}},
       {"About...", {186, 210, 60, 14}},
   };
   for (const Control& control : kControls) {
     SCOPED_TRACE(control.text);
-    const int left = kPageLeft + units.Left(control.place), right = kPageLeft + units.Right(control.place);
-    const int top = kPageTop + units.Top(control.place), bottom = kPageTop + units.Bottom(control.place);
+    const int left = kSheetPageLeft + units.Left(control.place), right = kSheetPageLeft + units.Right(control.place);
+    const int top = kSheetPageTop + units.Top(control.place), bottom = kSheetPageTop + units.Bottom(control.place);
     EXPECT_GT(paper.DarkPixels(left, top, right, bottom), 15);
     EXPECT_EQ(paper.DarkPixels(right - 2, top, right + 3, bottom), 0);
   }
@@ -134,8 +136,9 @@ TEST_F(SheetsOnDisplay, TheDocumentSheetsPagesShowTheirPreviewAndEscapeChangesNo
 
   // The second of the two tabs, in the tab strip along the top.
   platform::testing::ClickAt(window, window.width * 3 / 4, 8);
-  const Screenshot fax = platform::testing::WaitForPicture(
-      window, folder + "/document-fax.png", [&](const Screenshot& shot) { return DifferentPixels(paper, shot) > 1000; });
+  const Screenshot fax =
+      platform::testing::WaitForPicture(window, folder + "/document-fax.png",
+                                        [&](const Screenshot& shot) { return DifferentPixels(paper, shot) > 1000; });
   EXPECT_GT(DifferentPixels(paper, fax), 1000);
   EXPECT_GT(PreviewPixels(fax), PreviewShare(fax));
 
@@ -155,17 +158,18 @@ TEST_F(SheetsOnDisplay, TheDeviceSheetsPagesShowTheirTemplates) {
   const XWindow window = platform::testing::WaitForNewWindow("faxadmin", {});
   ASSERT_FALSE(window.id.empty());
   auto text_in = [&](const Screenshot& shot, const DialogRect& place) {
-    return shot.DarkPixels(kPageLeft + units.Left(place), kPageTop + units.Top(place), kPageLeft + units.Right(place),
-                           kPageTop + units.Bottom(place));
+    return shot.DarkPixels(kSheetPageLeft + units.Left(place), kSheetPageTop + units.Top(place),
+                           kSheetPageLeft + units.Right(place), kSheetPageTop + units.Bottom(place));
   };
   // The Communication page: its label, the port field with the port's
   // number, the range after it; nothing below them.
   constexpr DialogRect kPortLabel{10, 12, 120, 8}, kPortField{10, 24, 40, 12}, kPortRange{56, 26, 80, 8};
   constexpr DialogRect kBelowThePort{10, 40, 236, 180};
-  const Screenshot communication = platform::testing::WaitForPicture(
-      window, folder_ + "/device-communication.png", [&](const Screenshot& shot) { return text_in(shot, kPortField) > 10; });
-  EXPECT_EQ(communication.width, units.Right(kSettingsPage) + 2 * kPageLeft);
-  EXPECT_GT(communication.height, units.Bottom(kSettingsPage) + kPageTop);
+  const Screenshot communication =
+      platform::testing::WaitForPicture(window, folder_ + "/device-communication.png",
+                                        [&](const Screenshot& shot) { return text_in(shot, kPortField) > 10; });
+  EXPECT_EQ(communication.width, units.Right(kSettingsPage) + 2 * kSheetPageLeft);
+  EXPECT_GT(communication.height, units.Bottom(kSettingsPage) + kSheetPageTop);
   EXPECT_GT(text_in(communication, kPortLabel), 30);
   EXPECT_GT(text_in(communication, kPortField), 10);
   EXPECT_GT(text_in(communication, kPortRange), 20);

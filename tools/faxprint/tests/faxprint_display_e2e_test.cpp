@@ -22,15 +22,13 @@ namespace faxprint {
 namespace {
 
 using platform::testing::DialogRect;
+using platform::testing::kSheetButtonGap;
+using platform::testing::kSheetMargin;
+using platform::testing::kSheetPageLeft;
+using platform::testing::kSheetPageTop;
 using platform::testing::RunProgram;
 using platform::testing::XWindow;
 
-// The sheet's frame around its pages, in pixels: the margin and the tab
-// control's border, and the tab row above the page.
-constexpr int kPageLeft = 7 + 4;
-constexpr int kPageTop = 7 + 24;
-constexpr int kMargin = 7;
-constexpr int kButtonGap = 6;
 // The Paper page's resolution list (closed, one line high) and the frame's
 // buttons: the document sheet has OK and Cancel along the bottom right.
 constexpr DialogRect kResolutionList{128, 160, 118, 12};
@@ -64,12 +62,13 @@ TEST(FaxprintDisplayEndToEnd, AResolutionChosenInTheSheetOnADisplayReachesTheNex
   platform::testing::TakeSettledScreenshot(window, std::string(ARTEFACT_FOLDER) + "/sheet-before-choice.png");
   // The list opens under the pointer with its chosen line (200 dpi) there;
   // Down and Return choose the next line, 400 dpi.
-  platform::testing::ClickAt(window, kPageLeft + units.CenterX(kResolutionList), kPageTop + units.CenterY(kResolutionList));
+  platform::testing::ClickAt(window, kSheetPageLeft + units.CenterX(kResolutionList),
+                             kSheetPageTop + units.CenterY(kResolutionList));
   platform::testing::PressKeys(window, {"Down", "Return"});
   platform::testing::TakeSettledScreenshot(window, std::string(ARTEFACT_FOLDER) + "/sheet-400-dpi.png");
   const int button_width = units.Right(kFrameButton) - units.Left(kFrameButton);
-  const int ok_right = window.width - kMargin - button_width - kButtonGap;
-  const int button_top = window.height - kMargin - (units.Bottom(kFrameButton) - units.Top(kFrameButton));
+  const int ok_right = window.width - kSheetMargin - button_width - kSheetButtonGap;
+  const int button_top = window.height - kSheetMargin - (units.Bottom(kFrameButton) - units.Top(kFrameButton));
   platform::testing::ClickAt(window, ok_right - button_width / 2, button_top + 8);
   // A sheet that stays open is cancelled, so that the test fails instead of
   // hanging.
