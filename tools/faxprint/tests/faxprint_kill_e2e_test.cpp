@@ -4,7 +4,8 @@
 // spooler side writes the spooler job, while the job is delivered). The
 // processes left end by themselves, and after the next faxprint job (the
 // recovery: the spooler's start, faxprint's and devsim's own) nothing of the
-// killed job is left but the queue's history of a failed delivery.
+// killed job is left but the queue's history of a failed delivery. A job
+// whose device was killed ends at once and says so.
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/types.h>
@@ -148,6 +149,20 @@ std::vector<std::string> NamesIn(const fs::path& folder, const std::string& pref
   return names;
 }
 
+// The pages faxprint says it recorded before the device ended, in "...
+// while the job was recorded (N pages); the job was cancelled".
+std::optional<int> PagesRecordedBeforeTheEnd(const std::string& errors) {
+  const std::string before = " while the job was recorded (";
+  const std::string after = " pages); the job was cancelled";
+  const auto start = errors.find(before);
+  if (start == std::string::npos) return std::nullopt;
+  const auto end = errors.find(after, start);
+  if (end == std::string::npos) return std::nullopt;
+  const std::string number = errors.substr(start + before.size(), end - start - before.size());
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoi(number);
+}
+
 class FaxprintKillEndToEnd : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
@@ -211,6 +226,28 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
   } else {
     ASSERT_TRUE(exit_code) << "faxprint did not end: " << faxprint.Errors();
     EXPECT_NE(*exit_code, 0) << faxprint.Output();
+  }
+  if (c.victim == Victim::kDevsim) {
+    // The job ends as soon as its device has: it says so, and while the
+    // job was recorded no page more was made.
+    const std::string errors = faxprint.Errors();
+    EXPECT_NE(errors.find("faxprint: the device simulator was killed by SIGKILL"), std::string::npos) << errors;
+    const std::optional<int> recorded = PagesRecordedBeforeTheEnd(errors);
+    if (c.stage == Stage::kRecording) {
+      EXPECT_TRUE(recorded) << errors;
+    }
+    if (c.stage == Stage::kDelivering) {
+      EXPECT_NE(errors.find("before the job was delivered; nothing was delivered"), std::string::npos) << errors;
+    }
+    if (recorded) {
+      EXPECT_LT(*recorded, pages) << errors;
+    }
+    // The cancelled job is gone at once, not at the next spooler start: a
+    // job cut off while delivered stays only as its history.
+    EXPECT_EQ(NamesIn(root.path() / "spool", ""), std::vector<std::string>{}) << "no spool file";
+    for (const QueueJob& job : DefaultQueueJobs()) {
+      EXPECT_FALSE(job.status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING)) << "job " << job.id;
+    }
   }
   const auto gone_by = Clock::now() + kWaitLimit;
   while (!ProcessesNaming(temp.string()).empty()) {
