@@ -231,7 +231,8 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
 }
 
 DeviceWatch DefaultDevice::Watch() const {
-  return {kSimulatorName, devsim_.ExitFd(), [this] { return devsim_.End(); }};
+  return {kSimulatorName, devsim_.ExitFd(), [this] { return devsim_.End(); },
+          [this] { return ReadDeviceReport(log_file_); }};
 }
 
 std::optional<std::filesystem::path> DefaultDevice::WaitForJob(std::string& error) {

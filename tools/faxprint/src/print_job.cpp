@@ -101,14 +101,16 @@ bool CheckDocuments(const PrintRequest& request, const DeviceFrame& device, std:
   return true;
 }
 
-// "the device simulator was killed by SIGKILL" once the watched device has
-// ended; nullopt while it runs. `even_well`: an exit with code 0 counts too
-// (a device that takes one job ends so once it has stored it).
+// "the device simulator was killed by SIGKILL", with the device's own last
+// word when it has one, once the watched device has ended; nullopt while it
+// runs. `even_well`: an exit with code 0 counts too (a device that takes one
+// job ends so once it has stored it).
 std::optional<std::string> DeviceEnded(const PrintRequest& request, bool even_well) {
   if (!request.device) return std::nullopt;
   auto end = request.device->end();
   if (!end || (!even_well && end->exited && end->code == 0)) return std::nullopt;
-  return request.device->name + " " + end->Describe();
+  const std::string report = request.device->report ? request.device->report() : "";
+  return request.device->name + " " + end->Describe() + (report.empty() ? "" : " (" + report + ")");
 }
 
 // The pages into the journal, which the spooler side plays as it grows.

@@ -34,6 +34,7 @@ struct DeviceWatch {
   std::string name;                                      // "the device simulator"
   int exit_fd = -1;                                      // readable (POLLIN) once the device has ended
   std::function<std::optional<ChildProgram::Ending>()> end;  // how it ended; nullopt while it runs
+  std::function<std::string()> report;                   // its own last word on what failed, or ""
 };
 
 struct PrintRequest {

@@ -274,6 +274,42 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
   }
 }
 
+// A device that takes the job but cannot store it: faxprint fails the job
+// with the device's own words, and no half-stored job is left.
+TEST(FaxprintDeviceEndToEnd, ADeviceThatCannotStoreTheJobSaysWhyThroughFaxprint) {
+  platform::testing::TempMachineRoot root;
+  platform::testing::TempFolder folder;
+  const fs::path temp = folder.path() / "temp";
+  fs::create_directory(temp);
+  platform::testing::ScopedEnvironmentVariable tmpdir("TMPDIR", temp.string());
+  devsim::testing::DevsimProcess faxprint;
+  std::string error;
+  {
+    // The device reads the job only when it stops: its folder goes first.
+    platform::testing::ScopedEnvironmentVariable hold("DEVSIM_HOLD_JOBS", "1");
+    ASSERT_TRUE(faxprint.Spawn({FAXPRINT_PROGRAM, SAMPLE_PBM}, error)) << error;
+  }
+  const auto deadline = Clock::now() + kWaitLimit;
+  while (!Reached(Stage::kDelivering, temp)) {
+    ASSERT_TRUE(faxprint.Running()) << "the job ended before its delivery: " << faxprint.Errors();
+    ASSERT_LT(Clock::now(), deadline) << "the job was never delivered";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const auto devsim = ProcessOf(temp.string(), "devsim");
+  ASSERT_TRUE(devsim);
+  fs::remove_all(root.path() / "devsim");
+  ASSERT_EQ(::kill(*devsim, SIGTERM), 0);
+
+  EXPECT_EQ(faxprint.WaitForExit(), 1) << faxprint.Output();
+  const std::string errors = faxprint.Errors();
+  EXPECT_NE(errors.find("faxprint: the device simulator "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("could not be stored: cannot create a folder in " + (root.path() / "devsim").string()),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(faxprint.Output().find("faxprint: the job is in"), std::string::npos) << faxprint.Output();
+  EXPECT_EQ(NamesIn(root.path() / "devsim", ""), std::vector<std::string>{}) << "no job, whole or half";
+}
+
 std::vector<KillCase> AllCases() {
   std::vector<KillCase> cases;
   for (Victim victim : {Victim::kFaxprint, Victim::kSpoolerSide, Victim::kDevsim}) {
