@@ -29,6 +29,7 @@
 #include "platform/base/memory.h"
 #include "platform/registry.h"
 #include "platform/spooler/spooler.h"
+#include "test_queue.h"
 
 namespace {
 
@@ -51,29 +52,6 @@ void RemoveRoot() {
   if (g_printer != nullptr) ClosePrinter(g_printer);
   std::error_code ignored;
   std::filesystem::remove_all(g_root, ignored);
-}
-
-// The queue the values go to: a driver without configuration library, so
-// that no printer event runs, in a machine root of the fuzzer's own.
-void AddQueue() {
-  std::u16string driver_name = u"Fuzz Fax Driver";
-  DRIVER_INFO_3W driver{};
-  driver.cVersion = 3;
-  driver.pName = driver_name.data();
-  driver.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
-  driver.pDriverPath = const_cast<LPWSTR>(u"Harlune.so");
-  driver.pConfigFile = const_cast<LPWSTR>(u"NoConfig.so");
-  driver.pDataFile = const_cast<LPWSTR>(u"Vantor.ini");
-  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) std::abort();
-  std::u16string name = kQueue;
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = name.data();
-  info.pPortName = const_cast<LPWSTR>(u"FILE:");
-  info.pDriverName = driver_name.data();
-  info.pPrintProcessor = const_cast<LPWSTR>(u"WinPrint");
-  info.pDatatype = const_cast<LPWSTR>(u"RAW");
-  g_printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  if (g_printer == nullptr) std::abort();
 }
 
 std::optional<DWORD> DwordOf(const std::map<int, Stored>& stored, int name) {
@@ -145,7 +123,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (::mkdtemp(root.data()) == nullptr) std::abort();
   g_root = root;
   ::setenv("NORVANE_ROOT", root.c_str(), 1);
-  AddQueue();
+  // The queue the values go to, in a machine root of the fuzzer's own.
+  g_printer = driver_common::test::AddTestQueue(kQueue);
+  if (g_printer == nullptr) std::abort();
   std::atexit(RemoveRoot);
   return 0;
 }

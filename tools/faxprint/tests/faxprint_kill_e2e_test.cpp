@@ -26,7 +26,7 @@
 #include "launch_test_support.h"
 #include "platform/base/last_error.h"
 #include "platform/spooler/spooler.h"
-#include "platform/spooler/spooler_record.h"
+#include "queue_jobs.h"
 #include "run_program.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -96,29 +96,10 @@ std::optional<pid_t> ProcessOf(const std::string& needle, const std::string& nam
   return std::nullopt;
 }
 
-struct QueueJob {
-  DWORD id;
-  DWORD status;
-  DWORD size;
-};
+using testing::QueueJob;
 
 // The default queue's jobs, read through the spooler as faxadmin reads them.
-std::vector<QueueJob> DefaultQueueJobs() {
-  std::vector<QueueJob> jobs;
-  std::u16string name = u"Norvane Fax";
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return jobs;
-  DWORD count = 0;
-  auto records = platform::ReadSpoolerRecord<JOB_INFO_2W>([&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-    return EnumJobsW(printer, 0, 0xFFFFFFFF, 2, buffer, size, needed, &count);
-  });
-  if (records) {
-    const JOB_INFO_2W* first = &records->info();
-    for (DWORD i = 0; i < count; ++i) jobs.push_back({first[i].JobId, first[i].Status, first[i].Size});
-  }
-  ClosePrinter(printer);
-  return jobs;
-}
+std::vector<QueueJob> DefaultQueueJobs() { return testing::ReadQueueJobs(u"Norvane Fax"); }
 
 bool HasJournal(const fs::path& temp) {
   std::error_code ignored;

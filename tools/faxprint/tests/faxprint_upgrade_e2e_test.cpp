@@ -17,7 +17,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/spooler/spooler.h"
-#include "platform/spooler/spooler_record.h"
+#include "queue_jobs.h"
 #include "run_program.h"
 #include "temp_machine_root.h"
 
@@ -133,26 +133,6 @@ class Database {
 // 2026-03-04 05:06:07 UTC in FILETIME ticks, the spooler's submitted time.
 constexpr std::int64_t kSubmitted = (1772600767LL + 11644473600LL) * 10000000LL;
 
-std::vector<JOB_INFO_2W> JobsOf(const std::u16string& queue, std::vector<std::u16string>* documents) {
-  std::vector<JOB_INFO_2W> jobs;
-  std::u16string name = queue;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return jobs;
-  DWORD count = 0;
-  auto records = platform::ReadSpoolerRecord<JOB_INFO_2W>([&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-    return EnumJobsW(printer, 0, 0xFFFFFFFF, 2, buffer, size, needed, &count);
-  });
-  if (records) {
-    const JOB_INFO_2W* first = &records->info();
-    for (DWORD i = 0; i < count; ++i) {
-      jobs.push_back(first[i]);
-      documents->push_back(first[i].pDocument ? first[i].pDocument : u"");
-    }
-  }
-  ClosePrinter(printer);
-  return jobs;
-}
-
 TEST(FaxprintUpgradeEndToEnd, AFirstVersionSpoolerDatabaseKeepsItsJobsAndTakesNewOnes) {
   platform::testing::TempMachineRoot root;
   // A root with the driver, the queue and its port, made as faxprint makes it.
@@ -190,23 +170,22 @@ TEST(FaxprintUpgradeEndToEnd, AFirstVersionSpoolerDatabaseKeepsItsJobsAndTakesNe
   fs::rename(old_database, database);
 
   // Opened by the platform's spooler (the first open in this process).
-  std::vector<std::u16string> documents;
-  const std::vector<JOB_INFO_2W> jobs = JobsOf(u"Norvane Fax", &documents);
+  const std::vector<testing::QueueJob> jobs = testing::ReadQueueJobs(u"Norvane Fax");
   ASSERT_EQ(jobs.size(), 1u) << "the failed job's history is kept; the cut-off spooling job goes";
-  EXPECT_EQ(jobs[0].JobId, 7u);
-  EXPECT_EQ(documents[0], u"report.pdf");
-  EXPECT_EQ(std::u16string(jobs[0].pUserName), u"alice");
-  EXPECT_EQ(std::u16string(jobs[0].pMachineName), u"\\\\OLDPC");
-  EXPECT_EQ(jobs[0].Status, JOB_STATUS_ERROR);
-  EXPECT_EQ(jobs[0].Size, 4096u);
-  EXPECT_EQ(jobs[0].TotalPages, 2u);
-  EXPECT_EQ(jobs[0].pStatus, nullptr) << "the first version kept no reason";
-  EXPECT_EQ(jobs[0].Submitted.wYear, 2026);
-  EXPECT_EQ(jobs[0].Submitted.wMonth, 3);
-  EXPECT_EQ(jobs[0].Submitted.wDay, 4);
-  EXPECT_EQ(jobs[0].Submitted.wHour, 5);
-  EXPECT_EQ(jobs[0].Submitted.wMinute, 6);
-  EXPECT_EQ(jobs[0].Submitted.wSecond, 7);
+  EXPECT_EQ(jobs[0].id, 7u);
+  EXPECT_EQ(jobs[0].document, u"report.pdf");
+  EXPECT_EQ(jobs[0].user, u"alice");
+  EXPECT_EQ(jobs[0].machine, u"\\\\OLDPC");
+  EXPECT_EQ(jobs[0].status, JOB_STATUS_ERROR);
+  EXPECT_EQ(jobs[0].size, 4096u);
+  EXPECT_EQ(jobs[0].pages, 2u);
+  EXPECT_EQ(jobs[0].status_text, std::nullopt) << "the first version kept no reason";
+  EXPECT_EQ(jobs[0].submitted.wYear, 2026);
+  EXPECT_EQ(jobs[0].submitted.wMonth, 3);
+  EXPECT_EQ(jobs[0].submitted.wDay, 4);
+  EXPECT_EQ(jobs[0].submitted.wHour, 5);
+  EXPECT_EQ(jobs[0].submitted.wMinute, 6);
+  EXPECT_EQ(jobs[0].submitted.wSecond, 7);
   EXPECT_FALSE(fs::exists(failed_file)) << "a failed job is history without its spool file";
   EXPECT_FALSE(fs::exists(cut_file));
   {
@@ -224,10 +203,9 @@ TEST(FaxprintUpgradeEndToEnd, AFirstVersionSpoolerDatabaseKeepsItsJobsAndTakesNe
   const auto next = platform::testing::RunProgram({FAXPRINT_PROGRAM, SAMPLE_PBM});
   ASSERT_EQ(next.exit_code, 0) << next.errors;
   EXPECT_NE(next.output.find("3 pages printed"), std::string::npos) << next.output;
-  documents.clear();
-  const std::vector<JOB_INFO_2W> after = JobsOf(u"Norvane Fax", &documents);
+  const std::vector<testing::QueueJob> after = testing::ReadQueueJobs(u"Norvane Fax");
   ASSERT_EQ(after.size(), 1u);
-  EXPECT_EQ(after[0].JobId, 7u);
+  EXPECT_EQ(after[0].id, 7u);
 }
 
 }  // namespace
