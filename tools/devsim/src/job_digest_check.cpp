@@ -3,12 +3,12 @@
 
 #include <type_traits>
 
+#include "codec_text.h"
 #include "fennor/fennor.h"
 
 extern "C" {
 int QelPasswordEncryptWithStringA(const char* password, int password_length, const char* key, int key_length,
                                   char** out, int* out_length);
-int QelCodecFree(void* buffer);
 }
 static_assert(std::is_same_v<decltype(&QelPasswordEncryptWithStringA), QelPasswordEncryptWithStringAProc>);
 
@@ -26,10 +26,7 @@ std::optional<std::string> Digest(const std::string& password, const std::string
   int out_length = 0;
   const int result = QelPasswordEncryptWithStringA(password.data(), static_cast<int>(password.size()), key.data(),
                                                    static_cast<int>(key.size()), &out, &out_length);
-  std::optional<std::string> digest;
-  if (result == FENNOR_SUCCESS && out && out_length >= 0) digest.emplace(out, static_cast<std::size_t>(out_length));
-  if (out) QelCodecFree(out);
-  return digest;
+  return TakeCodecText(result, out, out_length);
 }
 
 }  // namespace
