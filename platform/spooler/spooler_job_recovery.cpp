@@ -37,7 +37,15 @@ DWORD Recover(Store& store, std::vector<std::u16string>* remove) {
   std::vector<JobRow> jobs;
   if (DWORD code = store.ListAllJobs(&jobs); code != ERROR_SUCCESS) return code;
   for (const JobRow& job : jobs) {
-    if (!(job.status & kUnfinished) || (job.status & JOB_STATUS_ERROR)) continue;
+    if (job.status & JOB_STATUS_ERROR) {
+      // A failed job is history without its spool file; a database of the
+      // first version kept the whole file beside the record.
+      if (job.spool_file.empty() || SpoolFileHasWriter(job.spool_file)) continue;
+      remove->push_back(job.spool_file);
+      if (DWORD code = store.SetJobFailed(job.id, job.status, job.reason); code != ERROR_SUCCESS) return code;
+      continue;
+    }
+    if (!(job.status & kUnfinished)) continue;
     if (SpoolFileHasWriter(job.spool_file)) continue;
     remove->push_back(job.spool_file);
     DWORD code = ERROR_SUCCESS;

@@ -33,8 +33,9 @@ bool IsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c
 std::optional<std::u16string> ReadTextValue(HANDLE printer, LPCWSTR name) {
   auto value = ReadPrinterDataValue(printer, name);
   if (!value || value->type != REG_SZ) return std::nullopt;
+  // A value of no whole character is empty text (and has no bytes to copy).
   std::u16string text(value->bytes.size() / sizeof(WCHAR), u'\0');
-  std::memcpy(text.data(), value->bytes.data(), text.size() * sizeof(WCHAR));
+  if (!text.empty()) std::memcpy(text.data(), value->bytes.data(), text.size() * sizeof(WCHAR));
   text.resize(std::min(text.find(u'\0'), text.size()));
   return text;
 }

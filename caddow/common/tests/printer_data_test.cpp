@@ -9,8 +9,10 @@
 #include "driver_common/auth_bridges.h"
 #include "driver_common/driver_config.h"
 #include "driver_common/printer_config.h"
+#include "platform/base/last_error.h"
 #include "platform/base/memory.h"
 #include "platform/base/unicode.h"
+#include "platform/registry.h"
 #include "platform/spooler/spooler.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -122,6 +124,20 @@ TEST_F(PrinterDataTest, ValuesThatBecomePathsAreChecked) {
             std::optional<std::u16string>(u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"));
   ASSERT_TRUE(printer.SetText(u"PrinterGUID", u"..\\..\\Software"));
   EXPECT_EQ(ReadPrinterGuidText(printer.handle()), std::nullopt);
+}
+
+TEST_F(PrinterDataTest, TextValuesWithoutAWholeCharacterReadAsNothing) {
+  test::TestPrinter printer(u"Fax");
+  const BYTE one_byte[1] = {'5'};
+  for (DWORD size : {0u, 1u}) {
+    SCOPED_TRACE(size);
+    for (const char16_t* name : {u"Settings", u"PrinterGUID"}) {
+      ASSERT_EQ(SetPrinterDataW(printer.handle(), const_cast<LPWSTR>(name), REG_SZ, const_cast<LPBYTE>(one_byte), size),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    EXPECT_EQ(ReadSettingsFileName(printer.handle()), std::nullopt);
+    EXPECT_EQ(ReadPrinterGuidText(printer.handle()), std::nullopt);
+  }
 }
 
 TEST_F(PrinterDataTest, ConfigurationValuesMustHaveTheirShape) {

@@ -7,26 +7,12 @@
 #include "platform/base/last_error.h"
 #include "platform/registry.h"
 #include "platform/spooler/spooler.h"
+#include "test_queue.h"
 
 namespace driver_common::test {
 
 TestPrinter::TestPrinter(std::u16string name, std::u16string port) : name_(std::move(name)) {
-  std::u16string driver_name = u"Test Fax Driver";
-  DRIVER_INFO_3W driver{};
-  driver.cVersion = 3;
-  driver.pName = driver_name.data();
-  driver.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
-  driver.pDriverPath = const_cast<LPWSTR>(u"Harlune.so");
-  driver.pConfigFile = const_cast<LPWSTR>(u"NoConfig.so");
-  driver.pDataFile = const_cast<LPWSTR>(u"Vantor.ini");
-  AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver));
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = name_.data();
-  info.pPortName = port.data();
-  info.pDriverName = driver_name.data();
-  info.pPrintProcessor = const_cast<LPWSTR>(u"WinPrint");
-  info.pDatatype = const_cast<LPWSTR>(u"RAW");
-  handle_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  handle_ = AddTestQueue(name_, std::move(port));
   EXPECT_NE(handle_, nullptr) << "the spooler refused the test queue, error " << GetLastError();
 }
 

@@ -1,6 +1,8 @@
 // The spooler side of the journal: a job played into the printer's driver.
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -23,6 +25,20 @@ namespace {
 
 using internal::JournalRecord;
 using internal::RecordType;
+
+// Set by SIGTERM in the spooler-side program: the play ends as cancelled at
+// its next record. A lock-free atomic is all a signal handler may touch.
+std::atomic<bool> g_stop_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void RequestStop(int) { g_stop_requested.store(true); }
+
+// Whether the play was told to stop; the last error then says cancelled.
+bool StopRequested() {
+  if (!g_stop_requested.load()) return false;
+  SetLastError(ERROR_PRINT_CANCELLED);
+  return true;
+}
 
 // One play: the spooler job and the driver host, ended as one.
 class JobPlay {
@@ -54,6 +70,10 @@ class JobPlay {
   }
 
   BOOL Play(JournalRecord& record) {
+    if (StopRequested()) {
+      cancelled_ = true;
+      return FALSE;
+    }
     switch (record.type) {
       case RecordType::kDocument: return TRUE;  // started already
       case RecordType::kPage: {
@@ -159,6 +179,7 @@ BOOL PlayStretches(internal::JournalSource& source, std::u16string_view printer_
     return FALSE;
   };
   while (!grammar.complete()) {
+    if (StopRequested()) return fail();
     auto stretch = next();
     if (!stretch) return fail();
     auto size = source.Size();
@@ -208,7 +229,10 @@ std::optional<Stretch> ReadCommit(int commits) {
   std::size_t got = 0;
   while (got < sizeof bytes) {
     ssize_t n = ::read(commits, bytes + got, sizeof bytes - got);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (StopRequested()) return std::nullopt;
+      continue;
+    }
     if (n < 0) {
       platform::internal::SetLastErrorFromErrno();
       return std::nullopt;
@@ -290,6 +314,14 @@ int JournalPlaybackMain(std::span<const std::u16string> arguments) {
     return 1;
   }
   SetLocalSystemAccount(true);
+  // SIGTERM cancels the job (the program that started this one stops it
+  // so when the job has lost its device): nothing is delivered and the
+  // spooler job goes, where the default action would leave it spooling.
+  // Without SA_RESTART, a wait for the next commit wakes for it too.
+  struct sigaction stop {};
+  stop.sa_handler = RequestStop;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTERM, &stop, nullptr);
   DWORD job = 0;
   BOOL played = commits ? PlayJournalStream(arguments[0], *commits, arguments[1], &job)
                         : PlayJournal(arguments[0], arguments[1], &job);

@@ -3,12 +3,12 @@
 
 #include <type_traits>
 
+#include "codec_text.h"
 #include "fennor/fennor.h"
 
 extern "C" {
 int QelPasswordDecryptWithDateA(const char* text, int text_length, const char* date_key, int date_key_length,
                                 char** out, int* out_length);
-int QelCodecFree(void* buffer);
 }
 static_assert(std::is_same_v<decltype(&QelPasswordDecryptWithDateA), QelPasswordDecryptWithDateAProc>);
 static_assert(std::is_same_v<decltype(&QelCodecFree), QelCodecFreeProc>);
@@ -20,10 +20,7 @@ std::optional<std::string> DecryptDevicePassword(std::string_view text, std::str
   int out_length = 0;
   const int result = QelPasswordDecryptWithDateA(text.data(), static_cast<int>(text.size()), date_key.data(),
                                                  static_cast<int>(date_key.size()), &out, &out_length);
-  std::optional<std::string> password;
-  if (result == FENNOR_SUCCESS && out && out_length >= 0) password.emplace(out, static_cast<std::size_t>(out_length));
-  if (out) QelCodecFree(out);
-  return password;
+  return TakeCodecText(result, out, out_length);
 }
 
 }  // namespace devsim

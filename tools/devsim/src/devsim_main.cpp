@@ -109,7 +109,8 @@ int Run(std::span<const char* const> args, pid_t parent) {
   auto job_port =
       LoopbackTcpListener::Open(kJobPortName, options->port,
                                 std::make_unique<JobPort>(*store, limits, stdout, on_stored,
-                                                          std::getenv(kHoldJobsVariable) != nullptr),
+                                                          std::getenv(kHoldJobsVariable) != nullptr,
+                                                          options->fixture),
                                 error,
                                 options->max_connections);
   if (!job_port) return Fail(error);

@@ -16,6 +16,7 @@
 #include <new>
 #include <span>
 
+#include "job_digest_check.h"
 #include "pjldump/job_files.h"
 #include "pjldump/pjl_parser.h"
 
@@ -31,17 +32,20 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
 // Pages are decoded one at a time within the job's limits; what is too large
 // to write back is kept as it came, and noted.
 void TakeApart(const Received& received, const ReceiveLimits& limits, const pjldump::OutputFolder& folder,
-               StoredJob& stored) {
+               const Fixture* fixture, StoredJob& stored) {
   auto job = pjldump::ParseJobStream(received.bytes);
   if (!job.ok()) {
     stored.faults.push_back(pjldump::DescribeParseError(job.error));
     return;
   }
+  const DigestVerdict digest = CheckJobDigest(*job.value, fixture);
+  if (digest.fault) stored.faults.push_back(*digest.fault);
   pjldump::DumpLimits dump_limits;
   dump_limits.deadline = JobDeadline(limits, received.started);
   auto dump = pjldump::DumpJob(*job.value, &folder, dump_limits);
   for (auto& fault : dump.errors) stored.faults.push_back(std::move(fault));
   stored.notes = std::move(dump.notes);
+  if (digest.note) stored.notes.push_back(*digest.note);
 }
 
 // A fault is one line of result.txt and of the log, whatever a decoder's
@@ -62,7 +66,7 @@ std::string ResultText(const StoredJob& stored) {
 }  // namespace
 
 bool StoreJob(JobStore& store, const Received& received, const ReceiveLimits& limits, StoredJob& stored,
-              std::string& error) noexcept {
+              std::string& error, const Fixture* fixture) noexcept {
   try {
     auto incoming = store.Begin(error);
     if (!incoming) return false;
@@ -76,7 +80,7 @@ bool StoreJob(JobStore& store, const Received& received, const ReceiveLimits& li
       stored.faults.push_back(DescribeReceiveEnd(received, limits));
     } else {
       try {
-        TakeApart(received, limits, folder, stored);
+        TakeApart(received, limits, folder, fixture, stored);
       } catch (const std::bad_alloc&) {
         stored.faults.push_back("the job does not fit in memory");
       }
@@ -138,9 +142,15 @@ void JobPort::Serve(platform::UniqueFd connection, int stop_fd) noexcept {
     connection.Reset();
     if (received.bytes.empty()) return;
 
+    // A fixture that does not read is a device that knows no users.
+    std::optional<Fixture> fixture;
+    if (fixture_) {
+      std::string ignored;
+      fixture = LoadFixture(*fixture_, ignored);
+    }
     StoredJob stored;
     std::string error;
-    if (!StoreJob(store_, received, limits_, stored, error)) {
+    if (!StoreJob(store_, received, limits_, stored, error, fixture ? &*fixture : nullptr)) {
       std::fprintf(log_, "devsim: a job of %zu bytes could not be stored: %s\n", received.bytes.size(), error.c_str());
       std::fflush(log_);
       if (on_stored_) on_stored_(nullptr);

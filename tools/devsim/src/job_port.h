@@ -19,11 +19,14 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bounded_receive.h"
+#include "fixture.h"
 #include "job_store.h"
 #include "listener.h"
 
@@ -44,8 +47,10 @@ struct StoredJob {
 
 // StoreJob takes one received stream apart and stores it as a job. Never
 // throws; false with `error` set when the job could not be stored at all.
+// `fixture` (may be null) holds the device's users, whose passwords check a
+// job's digest (job_digest_check.h).
 bool StoreJob(JobStore& store, const Received& received, const ReceiveLimits& limits, StoredJob& stored,
-              std::string& error) noexcept;
+              std::string& error, const Fixture* fixture = nullptr) noexcept;
 
 class JobPort final : public ConnectionHandler {
  public:
@@ -57,8 +62,12 @@ class JobPort final : public ConnectionHandler {
   // `log` gets one line per job (and per job that could not be stored).
   // With `hold`, each connection is left unread until the stop descriptor
   // becomes readable, and then received as any job is on a stop.
-  JobPort(JobStore& store, ReceiveLimits limits, std::FILE* log, JobStoredCallback on_stored, bool hold = false)
-      : store_(store), limits_(limits), log_(log), on_stored_(std::move(on_stored)), hold_(hold) {}
+  // `fixture` (when given) is read for each job, as the web side reads it
+  // for each request: its users check the job's digest.
+  JobPort(JobStore& store, ReceiveLimits limits, std::FILE* log, JobStoredCallback on_stored, bool hold = false,
+          std::optional<std::filesystem::path> fixture = std::nullopt)
+      : store_(store), limits_(limits), log_(log), on_stored_(std::move(on_stored)), hold_(hold),
+        fixture_(std::move(fixture)) {}
 
   void Serve(platform::UniqueFd connection, int stop_fd) noexcept override;
   void Refuse(const platform::UniqueFd& connection, std::size_t limit) noexcept override;
@@ -69,6 +78,7 @@ class JobPort final : public ConnectionHandler {
   std::FILE* log_;
   JobStoredCallback on_stored_;
   bool hold_;
+  std::optional<std::filesystem::path> fixture_;
 };
 
 }  // namespace devsim

@@ -91,6 +91,22 @@ TEST_F(DevsimProgram, StoresTheLinesAndPagesOfAJob) {
   EXPECT_TRUE(devsim_.Running()) << "without --once it serves on";
 }
 
+// The users of --fixture check a job's digest: one that is not made from
+// the user's password is the job's fault.
+TEST_F(DevsimProgram, RefusesADigestNotMadeFromTheUsersPassword) {
+  const fs::path fixture = folder_.path() / "fixture.ini";
+  std::ofstream(fixture) << "[user]\nname = alice\npassword = Sesam-0pen\n";
+  ASSERT_NO_FATAL_FAILURE(StartDevsim({"--fixture", fixture.string()}));
+  JobStreamBuilder builder;
+  builder.Begin().Line("@PJL SET USERNAME = \"alice\"").Line("@PJL SET DIGEST=0a1b2c3d");
+  builder.Page("TIFDATA[", pjldump::testing::WriteG4Tiff({pjldump::testing::MakePattern(64, 40, 1)})).End();
+  ASSERT_TRUE(SendJob(devsim_.port(), builder.bytes()));
+  const fs::path job = WaitForJob("job-0001");
+  EXPECT_EQ(ReadText(job / "result.txt"), "the digest does not match the password of alice\n");
+  EXPECT_TRUE(devsim_.WaitForOutput("devsim: job-0001: the digest does not match the password of alice\n"))
+      << devsim_.Output();
+}
+
 TEST_F(DevsimProgram, KeepsABadStreamWithItsFaultAndServesOn) {
   ASSERT_NO_FATAL_FAILURE(StartDevsim());
   Bytes noise(3000);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 extern char** environ;
 
@@ -104,6 +105,12 @@ bool ChildProgram::WaitForExit(std::chrono::milliseconds limit) const {
 }
 
 std::optional<int> ChildProgram::Wait(std::chrono::milliseconds limit) {
+  auto ending = WaitForEnd(limit);
+  if (!ending || !ending->exited) return std::nullopt;
+  return ending->code;
+}
+
+std::optional<ChildProgram::Ending> ChildProgram::WaitForEnd(std::chrono::milliseconds limit) {
   if (pid_ <= 0) return std::nullopt;
   if (!WaitForExit(limit)) {
     Stop();
@@ -116,14 +123,34 @@ std::optional<int> ChildProgram::Wait(std::chrono::milliseconds limit) {
   } while (done < 0 && errno == EINTR);
   pid_ = -1;
   pidfd_.Reset();
-  if (done < 0 || !WIFEXITED(status)) return std::nullopt;
-  return WEXITSTATUS(status);
+  if (done < 0) return std::nullopt;
+  if (WIFEXITED(status)) return Ending{true, WEXITSTATUS(status)};
+  return Ending{false, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
 bool ChildProgram::Running() const {
   if (pid_ <= 0) return false;
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+void ChildProgram::Terminate() const {
+  if (pid_ > 0) ::kill(pid_, SIGTERM);
+}
+
+std::optional<ChildProgram::Ending> ChildProgram::End() const {
+  if (pid_ <= 0) return std::nullopt;
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) {
+    return std::nullopt;
+  }
+  return Ending{info.si_code == CLD_EXITED, info.si_status};
+}
+
+std::string ChildProgram::Ending::Describe() const {
+  if (exited) return "ended with exit code " + std::to_string(code);
+  const char* name = sigabbrev_np(code);
+  return "was killed by " + (name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(code));
 }
 
 void ChildProgram::Stop() {

@@ -34,9 +34,19 @@ class ChildProgram {
              std::string& error, int passed = -1, int output = -1);
   static constexpr int kPassedFd = 3;
 
+  // How a child ended.
+  struct Ending {
+    bool exited = false;  // by exit: `code` is its exit code; else `code` is the signal that killed it
+    int code = 0;
+    // "ended with exit code 3", "was killed by SIGKILL".
+    std::string Describe() const;
+  };
   // Wait reaps the child and answers its exit code; nullopt when it died of
   // a signal, or still ran after `limit` (then it is killed).
   std::optional<int> Wait(std::chrono::milliseconds limit);
+  // WaitForEnd reaps the child and answers how it ended; nullopt when it
+  // still ran after `limit` (then it is killed).
+  std::optional<Ending> WaitForEnd(std::chrono::milliseconds limit);
   // Running tells whether the child still runs (without reaping it).
   bool Running() const;
   // ExitFd is readable (POLLIN) once the child has ended: for a wait on the
@@ -44,6 +54,11 @@ class ChildProgram {
   int ExitFd() const { return pidfd_.get(); }
   // Stop ends the child: SIGTERM, and SIGKILL when that is not enough.
   void Stop();
+  // Terminate sends the child SIGTERM and does not wait: for a child that
+  // ends in its own time on it (the spooler side cancels its job).
+  void Terminate() const;
+  // End says how the child ended, without reaping it; nullopt while it runs.
+  std::optional<Ending> End() const;
 
  private:
   // Waits until the child ends or `limit` passes; true when it ended.

@@ -31,6 +31,7 @@ namespace {
 constexpr std::chrono::seconds kReadyLimit{20};
 constexpr std::chrono::seconds kJobLimit{60};
 constexpr char16_t kPortPrefix[] = u"127.0.0.1_";
+constexpr char kSimulatorName[] = "the device simulator";
 
 std::filesystem::path ProgramFolder() {
   std::error_code error;
@@ -212,7 +213,7 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
   }
   auto ports = WaitForReadyPorts(ready_file, devsim);
   if (!ports) {
-    error = "the device simulator did not start";
+    error = std::string(kSimulatorName) + " did not start";
     return std::nullopt;
   }
   // The platform sends SNMP to the device at machine.ini's SnmpPort: a new
@@ -229,16 +230,22 @@ std::optional<DefaultDevice> DefaultDevice::SetUp(const BuildPaths& paths, std::
   return device;
 }
 
+DeviceWatch DefaultDevice::Watch() const {
+  return {kSimulatorName, devsim_.ExitFd(), [this] { return devsim_.End(); },
+          [this] { return ReadDeviceReport(log_file_); }};
+}
+
 std::optional<std::filesystem::path> DefaultDevice::WaitForJob(std::string& error) {
-  auto exit_code = devsim_.Wait(kJobLimit);
+  auto ending = devsim_.WaitForEnd(kJobLimit);
   auto fail = [&](std::string what) {
     const std::string report = ReadDeviceReport(log_file_);
     error = report.empty() ? what : what + ": " + report;
     return std::nullopt;
   };
-  if (exit_code != 0) return fail(exit_code ? "the device simulator failed" : "the device simulator did not end");
+  if (!ending) return fail(std::string(kSimulatorName) + " did not end");
+  if (!ending->exited || ending->code != 0) return fail(std::string(kSimulatorName) + " " + ending->Describe());
   auto newest = NewestJobFolder(jobs_folder_);
-  if (!newest || newest == newest_before_) return fail("the device simulator stored no job");
+  if (!newest || newest == newest_before_) return fail(std::string(kSimulatorName) + " stored no job");
   return newest;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "child_program.h"
+#include "print_job.h"
 #include "platform/base/unique_fd.h"
 #include "private_folder.h"
 
@@ -61,6 +62,9 @@ class DefaultDevice {
   const std::filesystem::path& jobs_folder() const { return jobs_folder_; }
   // Whether the simulator still runs.
   bool Running() const { return devsim_.Running(); }
+  // The watch a job to the simulator keeps on it (print_job.h); it refers
+  // to this object, which must stay where it is while the watch is used.
+  DeviceWatch Watch() const;
 
   // WaitForJob waits for the simulator to end and answers the job folder it
   // made; nullopt with `error` set when it did not end in time, failed, or

@@ -80,6 +80,8 @@ int Run(std::span<const char* const> args) {
       options->queue ? std::nullopt : DefaultDevice::SetUp(FindBuildPaths(), error);
   if (!options->queue && !device) return Fail(error);
   request.queue = options->queue ? platform::Utf8ToUtf16(*options->queue) : device->queue();
+  // The job ends at once should the device this program started end first.
+  if (device) request.device = device->Watch();
   auto pages = PrintDocuments(request, error);
   if (!pages) return Fail(error);
   std::printf("faxprint: %zu %s printed to %s\n", *pages, *pages == 1 ? "page" : "pages",

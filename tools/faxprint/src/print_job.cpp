@@ -1,9 +1,11 @@
 // The application side of a faxprint job, and the start of its spooler side.
 #include "print_job.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -99,6 +101,18 @@ bool CheckDocuments(const PrintRequest& request, const DeviceFrame& device, std:
   return true;
 }
 
+// "the device simulator was killed by SIGKILL", with the device's own last
+// word when it has one, once the watched device has ended; nullopt while it
+// runs. `even_well`: an exit with code 0 counts too (a device that takes one
+// job ends so once it has stored it).
+std::optional<std::string> DeviceEnded(const PrintRequest& request, bool even_well) {
+  if (!request.device) return std::nullopt;
+  auto end = request.device->end();
+  if (!end || (!even_well && end->exited && end->code == 0)) return std::nullopt;
+  const std::string report = request.device->report ? request.device->report() : "";
+  return request.device->name + " " + end->Describe() + (report.empty() ? "" : " (" + report + ")");
+}
+
 // The pages into the journal, which the spooler side plays as it grows.
 std::optional<std::size_t> RecordPages(JournalRecorder& dc, const PrintRequest& request, std::string& error) {
   const DeviceFrame device = DeviceFrameOf(dc.gdi_info());
@@ -106,6 +120,12 @@ std::optional<std::size_t> RecordPages(JournalRecorder& dc, const PrintRequest& 
   auto record = [&](const PageContent& content) {
     if (const int signal = InterruptSignal(); signal != 0) {
       error = std::string("interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + "; the job was cancelled";
+      SetLastError(ERROR_CANCELLED);
+      return false;
+    }
+    // No page more is made for a device that cannot take the job.
+    if (auto ended = DeviceEnded(request, true)) {
+      error = *ended + " while the job was recorded (" + std::to_string(pages) + " pages); the job was cancelled";
       SetLastError(ERROR_CANCELLED);
       return false;
     }
@@ -137,6 +157,32 @@ std::optional<std::size_t> RecordPages(JournalRecorder& dc, const PrintRequest& 
 std::filesystem::path PrintProcessorProgram() {
   std::error_code ignored;
   return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / kPrintProcessorName;
+}
+
+// Waits for the spooler side's end (bounded) and answers its exit code as
+// ChildProgram::Wait does. A watched device that fails meanwhile cancels the
+// job: the spooler side is told to stop (it aborts its job at its next
+// record), and `device_ended` says how the device ended.
+std::optional<int> WaitForSpoolerSide(ChildProgram& spooler_side, const PrintRequest& request,
+                                      std::optional<std::string>& device_ended) {
+  const auto deadline = std::chrono::steady_clock::now() + kSpoolerSideLimit;
+  while (request.device && !device_ended) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd watch[2] = {{spooler_side.ExitFd(), POLLIN, 0}, {request.device->exit_fd, POLLIN, 0}};
+    const int ready = ::poll(watch, 2, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) break;
+    if (watch[0].revents != 0) break;
+    if (watch[1].revents != 0) {
+      device_ended = DeviceEnded(request, false);
+      // A device that ended well has stored a job; the spooler side ends by itself.
+      if (!device_ended) break;
+      spooler_side.Terminate();
+    }
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return spooler_side.Wait(std::max(left, std::chrono::milliseconds(0)));
 }
 
 }  // namespace
@@ -188,7 +234,16 @@ std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::stri
   player_end.Reset();  // so that the recorder hears when the player goes
   auto pages = RecordPages(*dc, request, error);
   const DWORD recording_error = pages ? ERROR_SUCCESS : GetLastError();
-  auto exit_code = spooler_side.Wait(kSpoolerSideLimit);
+  // A recording that stopped leaves the spooler side nothing to deliver: it
+  // cancels its job at once rather than first playing what it was given.
+  if (!pages && recording_error != ERROR_NO_DATA) spooler_side.Terminate();
+  std::optional<std::string> device_ended;
+  auto exit_code = WaitForSpoolerSide(spooler_side, request, device_ended);
+  if (exit_code != 0 && pages && !device_ended) device_ended = DeviceEnded(request, false);
+  if (exit_code != 0 && pages && device_ended) {
+    error = *device_ended + " before the job was delivered; nothing was delivered";
+    return std::nullopt;
+  }
   if (exit_code != 0) {
     // The spooler side fails the job itself when the recording stopped;
     // when it failed first, the recording stopped because of it.

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "child_program.h"
 #include "document.h"
 #include "job_settings.h"
 
@@ -25,6 +27,16 @@ namespace faxprint {
 // lays out as hundreds of pages) than one meant to be sent.
 inline constexpr std::size_t kDefaultMaxJobPages = 500;
 
+// The device a job goes to, when this program started it (the embedded
+// default device): its end cancels the job at once, where the job would
+// otherwise be recorded and played whole only to find no device.
+struct DeviceWatch {
+  std::string name;                                      // "the device simulator"
+  int exit_fd = -1;                                      // readable (POLLIN) once the device has ended
+  std::function<std::optional<ChildProgram::Ending>()> end;  // how it ended; nullopt while it runs
+  std::function<std::string()> report;                   // its own last word on what failed, or ""
+};
+
 struct PrintRequest {
   std::u16string queue;
   std::u16string document_name;
@@ -33,6 +45,7 @@ struct PrintRequest {
   bool properties = false;                     // --properties: the document sheet on them first
   std::vector<std::unique_ptr<Document>> documents;  // printed one after another
   std::size_t max_pages = kDefaultMaxJobPages;        // the job ends, delivering nothing, past these
+  std::optional<DeviceWatch> device;                  // a device this program started
 };
 
 // PrintDocuments prints the documents' pages as one job and answers how
@@ -41,7 +54,9 @@ struct PrintRequest {
 // the device or the documents have more than max_pages pages where that is
 // known beforehand (for all of these nothing is started), the job reached
 // max_pages while it was drawn (it is cancelled), the driver refused a
-// call, or the spooler side failed (its reason is on standard error too).
+// call, the spooler side failed (its reason is on standard error too), or
+// the watched device ended before the job was delivered (the job is
+// cancelled at once; the error says how the device ended and when).
 std::optional<std::size_t> PrintDocuments(const PrintRequest& request, std::string& error);
 
 // The print processor's file name, the spooler side's command line for a

@@ -4,7 +4,8 @@
 // spooler side writes the spooler job, while the job is delivered). The
 // processes left end by themselves, and after the next faxprint job (the
 // recovery: the spooler's start, faxprint's and devsim's own) nothing of the
-// killed job is left but the queue's history of a failed delivery.
+// killed job is left but the queue's history of a failed delivery. A job
+// whose device was killed ends at once and says so.
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/types.h>
@@ -25,7 +26,7 @@
 #include "launch_test_support.h"
 #include "platform/base/last_error.h"
 #include "platform/spooler/spooler.h"
-#include "platform/spooler/spooler_record.h"
+#include "queue_jobs.h"
 #include "run_program.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -95,29 +96,10 @@ std::optional<pid_t> ProcessOf(const std::string& needle, const std::string& nam
   return std::nullopt;
 }
 
-struct QueueJob {
-  DWORD id;
-  DWORD status;
-  DWORD size;
-};
+using testing::QueueJob;
 
 // The default queue's jobs, read through the spooler as faxadmin reads them.
-std::vector<QueueJob> DefaultQueueJobs() {
-  std::vector<QueueJob> jobs;
-  std::u16string name = u"Norvane Fax";
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return jobs;
-  DWORD count = 0;
-  auto records = platform::ReadSpoolerRecord<JOB_INFO_2W>([&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-    return EnumJobsW(printer, 0, 0xFFFFFFFF, 2, buffer, size, needed, &count);
-  });
-  if (records) {
-    const JOB_INFO_2W* first = &records->info();
-    for (DWORD i = 0; i < count; ++i) jobs.push_back({first[i].JobId, first[i].Status, first[i].Size});
-  }
-  ClosePrinter(printer);
-  return jobs;
-}
+std::vector<QueueJob> DefaultQueueJobs() { return testing::ReadQueueJobs(u"Norvane Fax"); }
 
 bool HasJournal(const fs::path& temp) {
   std::error_code ignored;
@@ -146,6 +128,20 @@ std::vector<std::string> NamesIn(const fs::path& folder, const std::string& pref
     if (name.starts_with(prefix)) names.push_back(name);
   }
   return names;
+}
+
+// The pages faxprint says it recorded before the device ended, in "...
+// while the job was recorded (N pages); the job was cancelled".
+std::optional<int> PagesRecordedBeforeTheEnd(const std::string& errors) {
+  const std::string before = " while the job was recorded (";
+  const std::string after = " pages); the job was cancelled";
+  const auto start = errors.find(before);
+  if (start == std::string::npos) return std::nullopt;
+  const auto end = errors.find(after, start);
+  if (end == std::string::npos) return std::nullopt;
+  const std::string number = errors.substr(start + before.size(), end - start - before.size());
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoi(number);
 }
 
 class FaxprintKillEndToEnd : public ::testing::TestWithParam<KillCase> {};
@@ -212,6 +208,28 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
     ASSERT_TRUE(exit_code) << "faxprint did not end: " << faxprint.Errors();
     EXPECT_NE(*exit_code, 0) << faxprint.Output();
   }
+  if (c.victim == Victim::kDevsim) {
+    // The job ends as soon as its device has: it says so, and while the
+    // job was recorded no page more was made.
+    const std::string errors = faxprint.Errors();
+    EXPECT_NE(errors.find("faxprint: the device simulator was killed by SIGKILL"), std::string::npos) << errors;
+    const std::optional<int> recorded = PagesRecordedBeforeTheEnd(errors);
+    if (c.stage == Stage::kRecording) {
+      EXPECT_TRUE(recorded) << errors;
+    }
+    if (c.stage == Stage::kDelivering) {
+      EXPECT_NE(errors.find("before the job was delivered; nothing was delivered"), std::string::npos) << errors;
+    }
+    if (recorded) {
+      EXPECT_LT(*recorded, pages) << errors;
+    }
+    // The cancelled job is gone at once, not at the next spooler start: a
+    // job cut off while delivered stays only as its history.
+    EXPECT_EQ(NamesIn(root.path() / "spool", ""), std::vector<std::string>{}) << "no spool file";
+    for (const QueueJob& job : DefaultQueueJobs()) {
+      EXPECT_FALSE(job.status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING)) << "job " << job.id;
+    }
+  }
   const auto gone_by = Clock::now() + kWaitLimit;
   while (!ProcessesNaming(temp.string()).empty()) {
     ASSERT_LT(Clock::now(), gone_by) << ProcessesNaming(temp.string()).front().name << " lives on";
@@ -235,6 +253,42 @@ TEST_P(FaxprintKillEndToEnd, AKilledProcessLeavesNothingButTheHistory) {
     EXPECT_TRUE(job.status & JOB_STATUS_ERROR) << "only the history of a failed job stays, status " << job.status;
     EXPECT_FALSE(job.status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
   }
+}
+
+// A device that takes the job but cannot store it: faxprint fails the job
+// with the device's own words, and no half-stored job is left.
+TEST(FaxprintDeviceEndToEnd, ADeviceThatCannotStoreTheJobSaysWhyThroughFaxprint) {
+  platform::testing::TempMachineRoot root;
+  platform::testing::TempFolder folder;
+  const fs::path temp = folder.path() / "temp";
+  fs::create_directory(temp);
+  platform::testing::ScopedEnvironmentVariable tmpdir("TMPDIR", temp.string());
+  devsim::testing::DevsimProcess faxprint;
+  std::string error;
+  {
+    // The device reads the job only when it stops: its folder goes first.
+    platform::testing::ScopedEnvironmentVariable hold("DEVSIM_HOLD_JOBS", "1");
+    ASSERT_TRUE(faxprint.Spawn({FAXPRINT_PROGRAM, SAMPLE_PBM}, error)) << error;
+  }
+  const auto deadline = Clock::now() + kWaitLimit;
+  while (!Reached(Stage::kDelivering, temp)) {
+    ASSERT_TRUE(faxprint.Running()) << "the job ended before its delivery: " << faxprint.Errors();
+    ASSERT_LT(Clock::now(), deadline) << "the job was never delivered";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const auto devsim = ProcessOf(temp.string(), "devsim");
+  ASSERT_TRUE(devsim);
+  fs::remove_all(root.path() / "devsim");
+  ASSERT_EQ(::kill(*devsim, SIGTERM), 0);
+
+  EXPECT_EQ(faxprint.WaitForExit(), 1) << faxprint.Output();
+  const std::string errors = faxprint.Errors();
+  EXPECT_NE(errors.find("faxprint: the device simulator "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("could not be stored: cannot create a folder in " + (root.path() / "devsim").string()),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(faxprint.Output().find("faxprint: the job is in"), std::string::npos) << faxprint.Output();
+  EXPECT_EQ(NamesIn(root.path() / "devsim", ""), std::vector<std::string>{}) << "no job, whole or half";
 }
 
 std::vector<KillCase> AllCases() {

@@ -168,7 +168,8 @@ BOOL PlayJournalStream(std::u16string_view journal_path, int commits, std::u16st
 // the printer's name, after "--commits" and a descriptor number for a
 // streaming journal. It makes the process the local system account, plays
 // the journal and answers 0 (delivered), 1 (wrong arguments) or 2 (failed;
-// the reason on standard error).
+// the reason on standard error). SIGTERM cancels the job at its next record
+// (ERROR_PRINT_CANCELLED): nothing is delivered and the spooler job goes.
 int JournalPlaybackMain(std::span<const std::u16string> arguments);
 
 }  // namespace platform::gdi
