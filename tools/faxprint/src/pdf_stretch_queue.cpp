@@ -63,6 +63,19 @@ std::optional<std::vector<platform::gdi::BitmapDraw>> RenderStretch(RenderState&
   return MakeBands(placed, stretch.first_row, stretch.rows, pixels, stride);
 }
 
+// Poppler makes its shared colour-management profile the first time any
+// document draws a page, with no lock: workers that draw their first stretch
+// at once each make one and free the other's (a double free under load). A
+// drawing of one pixel at the lowest resolution, here before any worker
+// starts, makes it once.
+void MakePopplerSharedState(std::span<const std::uint8_t> file, const std::vector<PdfStretch>& stretches) {
+  if (stretches.empty()) return;
+  RenderState state(file);
+  if (const poppler::page* page = state.Page(stretches.front().page_index)) {
+    state.renderer.render_page(page, 1.0, 1.0, 0, 0, 1, 1);
+  }
+}
+
 }  // namespace
 
 PdfStretchQueue::PdfStretchQueue(std::span<const std::uint8_t> file, const DeviceFrame& device,
@@ -75,6 +88,7 @@ PdfStretchQueue::PdfStretchQueue(std::span<const std::uint8_t> file, const Devic
       ahead_(std::max<std::size_t>(ahead, 1)),
       rendered_(stretches_.size()) {
   const std::size_t count = std::clamp<std::size_t>(stretches_.size(), 1, std::max(threads, 1u));
+  if (count > 1) MakePopplerSharedState(file_, stretches_);
   workers_.reserve(count);
   try {
     for (std::size_t i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
