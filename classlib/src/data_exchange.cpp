@@ -92,6 +92,29 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
   }
 }
 
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
+  HWND first = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) value = -1;
+  int index = 0;
+  for (HWND button = first; button != nullptr; button = ::GetWindow(button, GW_HWNDNEXT), ++index) {
+    if (button != first && (::GetWindowLongW(button, GWL_STYLE) & WS_GROUP)) break;
+    if (pDX->m_bSaveAndValidate) {
+      if (value == -1 && ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
+    } else {
+      ::SendMessageW(button, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+  }
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value) {
+  HWND combo = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) {
+    value = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  } else {
+    ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+  }
+}
+
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   if (rControl.m_hWnd) return;
   HWND control = pDX->PrepareCtrl(nIDC);

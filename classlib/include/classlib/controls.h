@@ -26,6 +26,15 @@ class CEdit : public CWnd {
   }
 };
 
+class CComboBox : public CWnd {
+ public:
+  int AddString(LPCWSTR lpszItem) { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszItem))); }
+  int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
+  int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
+  int SetCurSel(int nSelect) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(nSelect))); }
+  void ResetContent() { SendMessage(CB_RESETCONTENT); }
+};
+
 class CListBox : public CWnd {
  public:
   int AddString(LPCWSTR lpszItem) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszItem))); }
