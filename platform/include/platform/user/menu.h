@@ -13,6 +13,9 @@
 #include "platform/base/types.h"
 #include "platform/user/window_types.h"
 
+// The last error of a handle that is no menu.
+inline constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
+
 // AppendMenuW's and EnableMenuItem's flags, GetMenuState's answer bits.
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_ENABLED = 0x0000;
