@@ -24,7 +24,9 @@
 #include "platform/user/dialog.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/drawing.h"
 #include "platform/user/window.h"
+#include "platform/user/window_geometry.h"
 #include "platform/user/window_types.h"
 
 class CWnd;
@@ -37,12 +39,19 @@ enum class AfxSig {
   kVoidUintPtr,   // void OnTimer(UINT_PTR)
   kHcursor,       // HCURSOR OnQueryDragIcon()
   kLresultWpLp,   // LRESULT OnMessage(WPARAM, LPARAM)
+  kVoidUUU,       // void OnChar(UINT, UINT, UINT)
+  kNotify,        // void OnNotifyX(NMHDR*, LRESULT*)
 };
 
 using AFX_PMSG = void (CWnd::*)();
 using AFX_PMSG_TIMER = void (CWnd::*)(UINT_PTR);
 using AFX_PMSG_CURSOR = HCURSOR (CWnd::*)();
 using AFX_PMSG_MESSAGE = LRESULT (CWnd::*)(WPARAM, LPARAM);
+using AFX_PMSG_UUU = void (CWnd::*)(UINT, UINT, UINT);
+using AFX_PMSG_NOTIFY = void (CWnd::*)(NMHDR*, LRESULT*);
+
+// The message under which a notification reaches its sender's object.
+inline constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
 // One entry; the function of its signature is set, the others are null.
 struct AFX_MSGMAP_ENTRY {
@@ -55,6 +64,8 @@ struct AFX_MSGMAP_ENTRY {
   AFX_PMSG_TIMER pfn_timer = nullptr;
   AFX_PMSG_CURSOR pfn_cursor = nullptr;
   AFX_PMSG_MESSAGE pfn_message = nullptr;
+  AFX_PMSG_UUU pfn_uuu = nullptr;
+  AFX_PMSG_NOTIFY pfn_notify = nullptr;
 };
 
 struct AFX_MSGMAP {
@@ -94,6 +105,14 @@ struct AFX_MSGMAP {
   {WM_QUERYDRAGICON, 0, 0, 0, AfxSig::kHcursor, nullptr, nullptr, static_cast<AFX_PMSG_CURSOR>(&ThisClass::OnQueryDragIcon)},
 #define ON_WM_TIMER() \
   {WM_TIMER, 0, 0, 0, AfxSig::kVoidUintPtr, nullptr, static_cast<AFX_PMSG_TIMER>(&ThisClass::OnTimer)},
+#define ON_WM_CHAR() \
+  {WM_CHAR, 0, 0, 0, AfxSig::kVoidUUU, nullptr, nullptr, nullptr, nullptr, static_cast<AFX_PMSG_UUU>(&ThisClass::OnChar)},
+#define ON_NOTIFY(code, id, fn)                                                                            \
+  {WM_NOTIFY, static_cast<UINT>(code), (id), (id), AfxSig::kNotify, nullptr, nullptr, nullptr, nullptr, nullptr, \
+   static_cast<AFX_PMSG_NOTIFY>(&ThisClass::fn)},
+#define ON_NOTIFY_REFLECT(code, fn)                                                                          \
+  {WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0, AfxSig::kNotify, nullptr, nullptr, nullptr, nullptr, \
+   nullptr, static_cast<AFX_PMSG_NOTIFY>(&ThisClass::fn)},
 #define ON_MESSAGE(message, fn) \
   {(message), 0, 0, 0, AfxSig::kLresultWpLp, nullptr, nullptr, nullptr, static_cast<AFX_PMSG_MESSAGE>(&ThisClass::fn)},
 
@@ -119,6 +138,18 @@ class CWnd : public CObject {
   static CWnd* FromHandlePermanent(HWND hWnd);
   static void DeleteTempMap();
 
+  // Binds the object to an existing window and routes the window's messages
+  // through the object's map (FALSE when the object is bound already or the
+  // handle is no window); UnsubclassWindow gives the window its own
+  // procedure back and unbinds it.
+  BOOL SubclassWindow(HWND hWnd);
+  BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  HWND UnsubclassWindow();
+  // Makes a child control of a window class and subclasses it; FALSE when
+  // the window could not be made.
+  BOOL CreateControl(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                     CWnd* pParentWnd, UINT nID, DWORD dwExStyle = 0);
+
   // ---- The window calls, on m_hWnd ----
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -128,6 +159,17 @@ class CWnd : public CObject {
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
   BOOL ShowWindow(int nCmdShow);
+  void GetClientRect(LPRECT lpRect) const;
+  void GetWindowRect(LPRECT lpRect) const;
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
+  // The font the window draws with (WM_GETFONT / WM_SETFONT).
+  HFONT GetFontHandle() const;
+  void SetFontHandle(HFONT hFont, BOOL bRedraw = TRUE);
+  DWORD GetStyle() const;
+  BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd);
+  BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd);
+  int GetDlgCtrlID() const;
   BOOL IsWindowVisible() const;
   BOOL DestroyWindow();
   CWnd* SetFocus();
@@ -159,6 +201,7 @@ class CWnd : public CObject {
   virtual void OnPaint();
   virtual HCURSOR OnQueryDragIcon();
   virtual void OnTimer(UINT_PTR nIDEvent);
+  virtual void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   // The window is gone: the object is unbound, then PostNcDestroy.
   virtual void PostNcDestroy();
 
@@ -168,6 +211,9 @@ class CWnd : public CObject {
 
  private:
   LRESULT Dispatch(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LPARAM lParam);
+
+  // A notification offered to its sender's object first; TRUE when it took it.
+  BOOL ReflectNotify(LPARAM lParam, LRESULT* pResult);
 
   bool default_asked_ = false;
 };
