@@ -118,7 +118,7 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value) {
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   if (rControl.m_hWnd) return;
   HWND control = pDX->PrepareCtrl(nIDC);
-  rControl.Attach(control);
+  rControl.SubclassWindow(control);
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {

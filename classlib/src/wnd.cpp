@@ -91,6 +91,30 @@ int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
 BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
 BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
+void CWnd::GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
+void CWnd::GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const { return ::GetWindowPlacement(m_hWnd, lpwndpl); }
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) { return ::SetWindowPlacement(m_hWnd, lpwndpl); }
+HFONT CWnd::GetFontHandle() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
+void CWnd::SetFontHandle(HFONT hFont, BOOL bRedraw) {
+  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(hFont), bRedraw);
+}
+DWORD CWnd::GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd) {
+  DWORD style = GetStyle();
+  DWORD changed = (style & ~dwRemove) | dwAdd;
+  if (changed == style) return FALSE;
+  ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(changed));
+  return TRUE;
+}
+BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd) {
+  DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE));
+  DWORD changed = (style & ~dwRemove) | dwAdd;
+  if (changed == style) return FALSE;
+  ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(changed));
+  return TRUE;
+}
+int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
 BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
 CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
@@ -203,6 +227,7 @@ HCURSOR CWnd::OnQueryDragIcon() {
   return nullptr;
 }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
 void CWnd::PostNcDestroy() {}
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
@@ -233,6 +258,10 @@ LRESULT CWnd::Dispatch(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LPARAM lPar
     case AfxSig::kBoolWndUintUint:
       return (this->*entry.pfn_setcursor)(FromHandle(reinterpret_cast<HWND>(wParam)),
                                            LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
+    case AfxSig::kVoidUUU:
+      (this->*entry.pfn_uuu)(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)),
+                             HIWORD(static_cast<DWORD>(lParam)));
+      return 0;
     case AfxSig::kNotify: {
       LRESULT result = 0;
       (this->*entry.pfn_notify)(reinterpret_cast<NMHDR*>(lParam), &result);
@@ -244,22 +273,36 @@ LRESULT CWnd::Dispatch(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LPARAM lPar
   return 0;
 }
 
+BOOL CWnd::ReflectNotify(LPARAM lParam, LRESULT* pResult) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (!header) return FALSE;
+  CWnd* sender = FromHandlePermanent(header->hwndFrom);
+  if (!sender || sender == this) return FALSE;
+  bool taken = false;
+  *pResult = sender->WindowProc(WM_REFLECT_BASE + WM_NOTIFY, 0, lParam, &taken);
+  return taken ? TRUE : FALSE;
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   *handled = false;
-  UINT id = LOWORD(static_cast<DWORD>(wParam)), code = HIWORD(static_cast<DWORD>(wParam));
   if (message == WM_NOTIFY) {
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header == nullptr) return 0;
-    id = static_cast<UINT>(header->idFrom);
-    code = header->code;
+    LRESULT reflected = 0;
+    if (ReflectNotify(lParam, &reflected)) {
+      *handled = true;
+      return reflected;
+    }
   }
+  WORD id = LOWORD(static_cast<DWORD>(wParam)), code = HIWORD(static_cast<DWORD>(wParam));
+  const auto* notify = (message == WM_NOTIFY || message == WM_REFLECT_BASE + WM_NOTIFY)
+                           ? reinterpret_cast<const NMHDR*>(lParam)
+                           : nullptr;
+  if ((message == WM_NOTIFY || message == WM_REFLECT_BASE + WM_NOTIFY) && notify == nullptr) return 0;
   for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->nSig != AfxSig::kEnd; ++entry) {
       if (entry->nMessage != message) continue;
-      if ((message == WM_COMMAND || message == WM_NOTIFY) &&
-          (entry->nCode != code || id < entry->nID || id > entry->nLastID)) {
-        continue;
-      }
+      if (message == WM_COMMAND && (entry->nCode != code || id < entry->nID || id > entry->nLastID)) continue;
+      if (notify && entry->nCode != notify->code) continue;
+      if (message == WM_NOTIFY && (notify->idFrom < entry->nID || notify->idFrom > entry->nLastID)) continue;
       const HWND window = m_hWnd;
       bool asked = false;
       bool* outer = default_asked_;

@@ -26,6 +26,7 @@
 #include "platform/user/message_box.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
+#include "platform/user/window_geometry.h"
 #include "platform/user/window_types.h"
 
 class CWnd;
@@ -44,6 +45,7 @@ enum class AfxSig {
   kVoidUintLp,    // void OnSysCommand(UINT, LPARAM)
   kBoolWndUintUint,  // BOOL OnSetCursor(CWnd*, UINT nHitTest, UINT message)
   kNotify,        // void OnNotify(NMHDR*, LRESULT*)
+  kVoidUUU,       // void OnChar(UINT, UINT, UINT)
 };
 
 using AFX_PMSG = void (CWnd::*)();
@@ -53,7 +55,11 @@ using AFX_PMSG_MESSAGE = LRESULT (CWnd::*)(WPARAM, LPARAM);
 using AFX_PMSG_CREATE = int (CWnd::*)(LPCREATESTRUCTW);
 using AFX_PMSG_SYSCOMMAND = void (CWnd::*)(UINT, LPARAM);
 using AFX_PMSG_SETCURSOR = BOOL (CWnd::*)(CWnd*, UINT, UINT);
+using AFX_PMSG_UUU = void (CWnd::*)(UINT, UINT, UINT);
 using AFX_PMSG_NOTIFY = void (CWnd::*)(NMHDR*, LRESULT*);
+
+// The message under which a notification reaches its sender's object.
+inline constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
 // One entry; the function of its signature is set, the others are null.
 struct AFX_MSGMAP_ENTRY {
@@ -66,10 +72,11 @@ struct AFX_MSGMAP_ENTRY {
   AFX_PMSG_TIMER pfn_timer = nullptr;
   AFX_PMSG_CURSOR pfn_cursor = nullptr;
   AFX_PMSG_MESSAGE pfn_message = nullptr;
+  AFX_PMSG_UUU pfn_uuu = nullptr;
+  AFX_PMSG_NOTIFY pfn_notify = nullptr;
   AFX_PMSG_CREATE pfn_create = nullptr;
   AFX_PMSG_SYSCOMMAND pfn_syscommand = nullptr;
   AFX_PMSG_SETCURSOR pfn_setcursor = nullptr;
-  AFX_PMSG_NOTIFY pfn_notify = nullptr;
 };
 
 struct AFX_MSGMAP {
@@ -109,18 +116,25 @@ struct AFX_MSGMAP {
   {WM_QUERYDRAGICON, 0, 0, 0, AfxSig::kHcursor, nullptr, nullptr, static_cast<AFX_PMSG_CURSOR>(&ThisClass::OnQueryDragIcon)},
 #define ON_WM_TIMER() \
   {WM_TIMER, 0, 0, 0, AfxSig::kVoidUintPtr, nullptr, static_cast<AFX_PMSG_TIMER>(&ThisClass::OnTimer)},
+#define ON_WM_CHAR() \
+  {WM_CHAR, 0, 0, 0, AfxSig::kVoidUUU, nullptr, nullptr, nullptr, nullptr, static_cast<AFX_PMSG_UUU>(&ThisClass::OnChar)},
 // WM_NOTIFY entries match the sender's control id and the code in its NMHDR.
-#define ON_NOTIFY(code, id, fn)                                                                        \
-  {WM_NOTIFY, static_cast<UINT>(code), (id), (id), AfxSig::kNotify, nullptr, nullptr, nullptr, nullptr, \
-   nullptr, nullptr, nullptr, static_cast<AFX_PMSG_NOTIFY>(&ThisClass::fn)},
+#define ON_NOTIFY(code, id, fn)                                                                            \
+  {WM_NOTIFY, static_cast<UINT>(code), (id), (id), AfxSig::kNotify, nullptr, nullptr, nullptr, nullptr, nullptr, \
+   static_cast<AFX_PMSG_NOTIFY>(&ThisClass::fn)},
+#define ON_NOTIFY_REFLECT(code, fn)                                                                          \
+  {WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0, AfxSig::kNotify, nullptr, nullptr, nullptr, nullptr, \
+   nullptr, static_cast<AFX_PMSG_NOTIFY>(&ThisClass::fn)},
+// The frame's messages; their functions follow the notification's in the entry.
+#define AFX_NULLS_TO_FRAME nullptr, nullptr, nullptr, nullptr, nullptr, nullptr
 #define ON_WM_CREATE() \
-  {WM_CREATE, 0, 0, 0, AfxSig::kIntCreate, nullptr, nullptr, nullptr, nullptr, static_cast<AFX_PMSG_CREATE>(&ThisClass::OnCreate)},
+  {WM_CREATE, 0, 0, 0, AfxSig::kIntCreate, AFX_NULLS_TO_FRAME, static_cast<AFX_PMSG_CREATE>(&ThisClass::OnCreate)},
 #define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, AfxSig::kVoid, AFX_MAP_VOID(OnClose)},
-#define ON_WM_SYSCOMMAND()                                                                      \
-  {WM_SYSCOMMAND, 0, 0, 0, AfxSig::kVoidUintLp, nullptr, nullptr, nullptr, nullptr, nullptr, \
+#define ON_WM_SYSCOMMAND() \
+  {WM_SYSCOMMAND, 0, 0, 0, AfxSig::kVoidUintLp, AFX_NULLS_TO_FRAME, nullptr, \
    static_cast<AFX_PMSG_SYSCOMMAND>(&ThisClass::OnSysCommand)},
-#define ON_WM_SETCURSOR()                                                                                \
-  {WM_SETCURSOR, 0, 0, 0, AfxSig::kBoolWndUintUint, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, \
+#define ON_WM_SETCURSOR() \
+  {WM_SETCURSOR, 0, 0, 0, AfxSig::kBoolWndUintUint, AFX_NULLS_TO_FRAME, nullptr, nullptr, \
    static_cast<AFX_PMSG_SETCURSOR>(&ThisClass::OnSetCursor)},
 #define ON_MESSAGE(message, fn) \
   {(message), 0, 0, 0, AfxSig::kLresultWpLp, nullptr, nullptr, nullptr, static_cast<AFX_PMSG_MESSAGE>(&ThisClass::fn)},
@@ -160,6 +174,17 @@ class CWnd : public CObject {
                       CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
   // Base: TRUE, the record unchanged.
   virtual BOOL PreCreateWindow(CREATESTRUCTW& cs);
+  // Binds the object to an existing window and routes the window's messages
+  // through the object's map (FALSE when the object is bound already or the
+  // handle is no window); UnsubclassWindow gives the window its own
+  // procedure back and unbinds it.
+  BOOL SubclassWindow(HWND hWnd);
+  BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  HWND UnsubclassWindow();
+  // Makes a child control of a window class and subclasses it; FALSE when
+  // the window could not be made.
+  BOOL CreateControl(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                     CWnd* pParentWnd, UINT nID, DWORD dwExStyle = 0);
 
   // ---- The window calls, on m_hWnd ----
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -170,6 +195,17 @@ class CWnd : public CObject {
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
   BOOL ShowWindow(int nCmdShow);
+  void GetClientRect(LPRECT lpRect) const;
+  void GetWindowRect(LPRECT lpRect) const;
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
+  // The font the window draws with (WM_GETFONT / WM_SETFONT).
+  HFONT GetFontHandle() const;
+  void SetFontHandle(HFONT hFont, BOOL bRedraw = TRUE);
+  DWORD GetStyle() const;
+  BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd);
+  BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd);
+  int GetDlgCtrlID() const;
   BOOL IsWindowVisible() const;
   BOOL DestroyWindow();
   CWnd* SetFocus();
@@ -240,6 +276,7 @@ class CWnd : public CObject {
   // the program's loop (WM_QUIT) and is no longer the main window; the
   // object is unbound, then PostNcDestroy.
   void OnNcDestroyed();
+  virtual void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   // The window is gone: the object is unbound, then PostNcDestroy.
   virtual void PostNcDestroy();
 
@@ -249,6 +286,9 @@ class CWnd : public CObject {
 
  private:
   LRESULT Dispatch(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LPARAM lParam);
+
+  // A notification offered to its sender's object first; TRUE when it took it.
+  BOOL ReflectNotify(LPARAM lParam, LRESULT* pResult);
 
   // The flag of the message being handled that Default() sets.
   bool* default_asked_ = nullptr;

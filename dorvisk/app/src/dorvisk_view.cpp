@@ -264,7 +264,7 @@ void CDorviskView::CreateDestinationLists() {
     const auto& fields = kListColumnFields[static_cast<std::size_t>(i)];
     for (std::size_t column = 0; column < fields.size(); ++column) {
       const int field = fields[column];
-      list->AddColumn(titles.Field(field), kColumnWidths[static_cast<std::size_t>(i)][column], kKindOfField[field]);
+      list->AddColumn(titles.Field(field).GetString(), kColumnWidths[static_cast<std::size_t>(i)][column], kKindOfField[field]);
     }
     list->SetSortColumn(kDefaultSortColumn);
     list->SortItems();
@@ -496,7 +496,7 @@ void CDorviskView::OnBnClickedBtnSend() {
     const auto& was = before[static_cast<std::size_t>(i)];
     const auto& now = rows[static_cast<std::size_t>(i)];
     for (std::size_t row = 0; row < now.size() && row < was.size(); ++row) {
-      if (now[row].m_sId != was[row].m_sId) List(i)->ReplaceItemId(static_cast<int>(row), now[row].m_sId);
+      if (now[row].m_sId != was[row].m_sId) List(i)->ReplaceItemId(static_cast<int>(row), now[row].m_sId.GetString());
     }
   }
   m_AddrDlg.m_nFaxManual = counters.m_nFaxManual;

@@ -14,13 +14,13 @@
 #include <array>
 
 #include "addr_dialog.h"
+#include "address_list.h"
 #include "classlib/controls.h"
 #include "classlib/view.h"
 #include "dorvisk/destination_lists.h"
 #include "dorvisk/saved_settings.h"
 #include "dorvisk/send_command.h"
 #include "etc_dialog.h"
-#include "list_controls.h"
 
 namespace dorvisk {
 
