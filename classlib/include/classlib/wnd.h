@@ -195,17 +195,11 @@ class CWnd : public CObject {
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
   BOOL ShowWindow(int nCmdShow);
-  void GetClientRect(LPRECT lpRect) const;
-  void GetWindowRect(LPRECT lpRect) const;
   BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
   BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
   // The font the window draws with (WM_GETFONT / WM_SETFONT).
   HFONT GetFontHandle() const;
   void SetFontHandle(HFONT hFont, BOOL bRedraw = TRUE);
-  DWORD GetStyle() const;
-  BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd);
-  BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd);
-  int GetDlgCtrlID() const;
   BOOL IsWindowVisible() const;
   BOOL DestroyWindow();
   CWnd* SetFocus();
@@ -229,8 +223,6 @@ class CWnd : public CObject {
   BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
   void Invalidate(BOOL bErase = TRUE);
   void UpdateWindow();
-  void SetFont(HFONT hFont, BOOL bRedraw = TRUE);
-  HFONT GetFont() const;
   // The window's system menu (GetSystemMenu).
   HMENU GetSystemMenu(BOOL bRevert) const;
   CWnd* GetDlgItem(int nID) const;

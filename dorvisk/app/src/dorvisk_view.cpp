@@ -259,7 +259,7 @@ void CDorviskView::CreateDestinationLists() {
       continue;
     }
     m_pList[static_cast<std::size_t>(i)] = list;
-    list->SetFont(GetFont());
+    list->SetFontHandle(GetFontHandle());
     list->ShowWindow(SW_SHOW);
     const auto& fields = kListColumnFields[static_cast<std::size_t>(i)];
     for (std::size_t column = 0; column < fields.size(); ++column) {
