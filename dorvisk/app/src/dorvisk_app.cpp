@@ -78,7 +78,10 @@ WORD CDorviskApp::GetPipeNameLocalID() const {
 void CDorviskApp::LoadUIStrings() {
   HMODULE program = m_hInstance != nullptr ? m_hInstance : AfxGetInstanceHandle();
   m_nLanguageMode = dorvisk::LoadUIStrings(m_UIString, program);
+  BuildLanguageClassTable();
 }
+
+void CDorviskApp::BuildLanguageClassTable() { ::BuildLanguageClassTable(m_nLanguageMode, m_LanguageClass); }
 
 void CDorviskApp::OnAppAbout() {
   CAboutDlg about(m_UIString);

@@ -16,6 +16,7 @@
 #include "classlib/win_app.h"
 #include "dorvisk/cmd_line_info.h"
 #include "dorvisk/device_data.h"
+#include "dorvisk/language_class.h"
 #include "ui_strings.h"
 
 namespace dorvisk {
@@ -55,8 +56,10 @@ class CDorviskApp : public CWinApp, public DeviceData {
   WORD GetPipeNameLocalID() const;
 
   // Fills m_UIString and the language mode from the program's language file
-  // and string table.
+  // and string table, then the address-book index table of that mode.
   void LoadUIStrings();
+  // m_LanguageClass for the language mode.
+  void BuildLanguageClassTable();
   // The About command (57664): the about box, modally.
   void OnAppAbout();
 
@@ -66,6 +69,8 @@ class CDorviskApp : public CWinApp, public DeviceData {
   WORD m_nPipeNameLocalID = 0;
   HANDLE m_hMutex = nullptr;
   __TAG_UISTRING__ m_UIString;
+  // Which first character of a reading puts an entry under which index tab.
+  CLanguageClassArray m_LanguageClass;
 
  private:
   BOOL RunJobTypeDialog(const CCmdLineInfo& info);
