@@ -96,10 +96,15 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
   HWND first = pDX->PrepareCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) value = -1;
   int index = 0;
+  // The group: the first button and the radio buttons after it, up to the
+  // next control that starts a group.
   for (HWND button = first; button != nullptr; button = ::GetWindow(button, GW_HWNDNEXT), ++index) {
-    if (button != first && (::GetWindowLongW(button, GWL_STYLE) & WS_GROUP)) break;
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(button, GWL_STYLE));
+    if (button != first && (style & WS_GROUP)) break;
+    const DWORD type = style & BS_TYPEMASK;
+    if (type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON) break;
     if (pDX->m_bSaveAndValidate) {
-      if (value == -1 && ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
+      if (::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
     } else {
       ::SendMessageW(button, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
     }

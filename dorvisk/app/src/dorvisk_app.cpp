@@ -87,7 +87,10 @@ WORD CDorviskApp::GetPipeNameLocalID() const {
 void CDorviskApp::LoadUIStrings() {
   HMODULE program = m_hInstance != nullptr ? m_hInstance : AfxGetInstanceHandle();
   m_nLanguageMode = dorvisk::LoadUIStrings(m_UIString, program);
+  BuildLanguageClassTable();
 }
+
+void CDorviskApp::BuildLanguageClassTable() { ::BuildLanguageClassTable(m_nLanguageMode, m_LanguageClass); }
 
 void CDorviskApp::OnAppAbout() {
   CAboutDlg about(m_UIString);
@@ -142,7 +145,6 @@ BOOL CDorviskApp::Start(const CCmdLineInfo& info) {
       // Modes the driver never writes open the send dialog without the
       // options, the single-instance step or the hand-off.
       LoadUIStrings();
-      BuildLanguageClassTable(m_nLanguageMode, m_LanguageClass);
       return ShowSendDialog();
   }
 }
@@ -234,7 +236,6 @@ BOOL CDorviskApp::RunSendMode(const CCmdLineInfo& info) {
     return FALSE;
   }
   LoadUIStrings();
-  BuildLanguageClassTable(m_nLanguageMode, m_LanguageClass);
   return ShowSendDialog();
 }
 

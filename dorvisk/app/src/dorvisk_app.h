@@ -60,8 +60,10 @@ class CDorviskApp : public CWinApp, public DeviceData {
   WORD GetPipeNameLocalID() const;
 
   // Fills m_UIString and the language mode from the program's language file
-  // and string table.
+  // and string table, then the address-book index table of that mode.
   void LoadUIStrings();
+  // m_LanguageClass for the language mode.
+  void BuildLanguageClassTable();
   // The About command (57664): the about box, modally.
   void OnAppAbout();
   // Lays out (the GROUP list), shows and repaints the send view, then the
@@ -74,7 +76,8 @@ class CDorviskApp : public CWinApp, public DeviceData {
   WORD m_nPipeNameLocalID = 0;
   HANDLE m_hMutex = nullptr;
   __TAG_UISTRING__ m_UIString;
-  CLanguageClassArray m_LanguageClass;  // the address-book index table
+  // Which first character of a reading puts an entry under which index tab.
+  CLanguageClassArray m_LanguageClass;
 
  protected:
   // The address books are in (on the worker thread): the send view lays out

@@ -187,7 +187,7 @@ void CDorviskView::OnInitialUpdate() {
   MoveRect(page, 6, 22);
   page.right -= 10;
   page.bottom -= 30;
-  m_AddrDlg.Create(IDD_ADDR_PAGE, &m_tabCtrl);
+  m_AddrDlg.Create(IDD_ADDRESS_BOOK, &m_tabCtrl);
   LogPrintfFunc("CEtcDlg::Create", u"Start!\n");
   m_EtcDlg.Create(IDD_ETC_PAGE, &m_tabCtrl);
   LogPrintfFunc("CEtcDlg::Create", u"End!\n");
@@ -225,7 +225,7 @@ void CDorviskView::OnInitialUpdate() {
   } else {
     m_EtcDlg.OnBnClickedDoNotAttach();
   }
-  if (HWND index_tabs = ::GetDlgItem(m_AddrDlg.m_hWnd, IDC_ADDR_TAB)) ::EnableWindow(index_tabs, FALSE);
+  if (HWND index_tabs = ::GetDlgItem(m_AddrDlg.m_hWnd, IDC_INDEX_TABS)) ::EnableWindow(index_tabs, FALSE);
 
   UpdateSendButton();
   UpdateData(FALSE);

@@ -13,7 +13,7 @@
 
 #include <array>
 
-#include "addr_dialog.h"
+#include "address_book_page.h"
 #include "address_list.h"
 #include "classlib/controls.h"
 #include "classlib/view.h"
