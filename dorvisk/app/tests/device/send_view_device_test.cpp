@@ -21,6 +21,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "stored_login.h"
+#include "window_text.h"
 
 namespace dorvisk::testing {
 namespace {
@@ -89,12 +90,6 @@ name = Aoki
 name_kana = あおき
 fax = 0311110000
 )";
-
-std::u16string TextOf(HWND window) {
-  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
 
 std::u16string CellText(HWND list, int row, int column) {
   char16_t text[256] = {};
