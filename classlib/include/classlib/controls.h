@@ -147,6 +147,11 @@ class CListCtrl : public CWnd {
   BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
     return static_cast<BOOL>(SendMessage(LVM_SORTITEMSEX, static_cast<WPARAM>(dwData), reinterpret_cast<LPARAM>(pfnCompare)));
   }
+
+ private:
+  // The header's object, bound at the first GetHeaderCtrl: a header object
+  // of its own class, not a plain window object taken for one.
+  mutable CHeaderCtrl m_header;
 };
 
 class CTabCtrl : public CWnd {
