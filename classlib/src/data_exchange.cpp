@@ -92,10 +92,38 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
   }
 }
 
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
+  HWND first = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) value = -1;
+  int index = 0;
+  // The group: the first button and the radio buttons after it, up to the
+  // next control that starts a group.
+  for (HWND button = first; button != nullptr; button = ::GetWindow(button, GW_HWNDNEXT), ++index) {
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(button, GWL_STYLE));
+    if (button != first && (style & WS_GROUP)) break;
+    const DWORD type = style & BS_TYPEMASK;
+    if (type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON) break;
+    if (pDX->m_bSaveAndValidate) {
+      if (::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
+    } else {
+      ::SendMessageW(button, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+  }
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value) {
+  HWND combo = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) {
+    value = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  } else {
+    ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+  }
+}
+
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   if (rControl.m_hWnd) return;
   HWND control = pDX->PrepareCtrl(nIDC);
-  rControl.Attach(control);
+  rControl.SubclassWindow(control);
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {

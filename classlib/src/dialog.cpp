@@ -18,15 +18,16 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDHelp(nIDTemplate), m
 
 INT_PTR CALLBACK AfxDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    auto* dialog = reinterpret_cast<CDialog*>(lParam);
-    if (!dialog || !dialog->Attach(hwnd)) return TRUE;
-    return dialog->OnInitDialog();
+    // The object that made the dialog: a CDialog, or a form view on its
+    // template, which answers WM_INITDIALOG through its message map.
+    auto* object = reinterpret_cast<CWnd*>(lParam);
+    if (!object || !object->Attach(hwnd)) return TRUE;
+    if (auto* dialog = DYNAMIC_DOWNCAST(CDialog, object)) return dialog->OnInitDialog();
   }
   CWnd* window = CWnd::FromHandlePermanent(hwnd);
   if (!window) return FALSE;
   if (message == WM_NCDESTROY) {
-    window->Detach();
-    window->PostNcDestroy();
+    window->OnNcDestroyed();
     return FALSE;
   }
   bool handled = false;
@@ -40,7 +41,7 @@ INT_PTR CALLBACK AfxDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR CDialog::DoModal() {
   HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
   INT_PTR result = ::DialogBoxParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_nIDHelp), owner, AfxDialogProc,
-                                     reinterpret_cast<LPARAM>(this));
+                                     reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
   // The dialog is gone: the object was let go of at its WM_NCDESTROY.
   if (m_hWnd) Detach();
   DeleteTempMap();
@@ -52,7 +53,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
   if (pParentWnd) m_pParentWnd = pParentWnd;
   HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
   HWND made = ::CreateDialogParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDTemplate), owner, AfxDialogProc,
-                                   reinterpret_cast<LPARAM>(this));
+                                   reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
   return made != nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The start of a program written on the class library (win_app.h).
 #include "classlib/exceptions.h"
 #include "classlib/win_app.h"
+#include "classlib/wnd.h"
 #include "module_file_name.h"
 #include "platform/base/path.h"
 #include "platform/kernel/module.h"
@@ -21,6 +22,7 @@ int AfxWinMain() {
     if (app->InitInstance()) {
       MSG msg{};
       while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (CWnd::WalkPreTranslateTree(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }

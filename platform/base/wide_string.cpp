@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
+#include "linguistic_compare.h"
 #include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
 
@@ -251,7 +253,6 @@ extern "C" int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2) {
 
 extern "C" int WINAPI CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1, LPCWSTR lpString2,
                                      int cchCount2) {
-  (void)Locale;  // ordinal in every locale
   if (!lpString1 || !lpString2 || cchCount1 < -1 || cchCount2 < -1) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -265,8 +266,12 @@ extern "C" int WINAPI CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWSTR lpSt
   };
   std::u16string_view a = view(lpString1, cchCount1);
   std::u16string_view b = view(lpString2, cchCount2);
-  int order = (dwCmpFlags & NORM_IGNORECASE) ? platform::CompareIgnoreCase(a, b) : platform::CompareOrdinal(a, b);
-  return CSTR_EQUAL + order;
+  std::optional<int> order = platform::internal::CompareLinguistic(Locale, (dwCmpFlags & NORM_IGNORECASE) != 0, a, b);
+  if (!order) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return CSTR_EQUAL + *order;
 }
 
 extern "C" LPWSTR WINAPI CharUpperW(LPWSTR lpsz) { return platform::MapCharOrString(lpsz, platform::ToUpperCase); }

@@ -5,6 +5,8 @@
 #include "message_delivery.h"
 #include "platform/base/unicode.h"
 #include "platform/kernel/module.h"
+#include "platform/user/cursor.h"
+#include "platform/user/menu.h"
 #include "platform/user/window.h"
 #include "platform/user/window_focus.h"
 #include "platform/user/window_geometry.h"
@@ -104,9 +106,14 @@ LRESULT PositionChanged(HWND hwnd, const WINDOWPOS* position) {
 
 LRESULT SystemCommand(HWND hwnd, WPARAM command) {
   switch (command & 0xFFF0) {
-    case SC_CLOSE:
+    case SC_CLOSE: {
+      // A grayed or disabled Close item of the system menu turns the close
+      // box and Alt+F4 off.
+      const UINT close_state = GetMenuState(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND);
+      if (close_state != static_cast<UINT>(-1) && (close_state & (MF_GRAYED | MF_DISABLED))) break;
       Send(hwnd, WM_CLOSE, 0, 0);
       break;
+    }
     case SC_MINIMIZE:
       ShowWindow(hwnd, SW_MINIMIZE);
       break;
@@ -122,9 +129,11 @@ LRESULT SystemCommand(HWND hwnd, WPARAM command) {
   return 0;
 }
 
-// A child's WM_SETCURSOR goes to its parent first.
+// A child's WM_SETCURSOR goes to its parent first; when no parent takes it,
+// the client area shows the window's class cursor.
 LRESULT SetCursorDefault(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   HWND parent = nullptr;
+  HCURSOR class_cursor = nullptr;
   {
     State& state = State::Get();
     std::lock_guard guard(state.lock);
@@ -132,8 +141,12 @@ LRESULT SetCursorDefault(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     if (window && (window->style & WS_CHILD) && window->parent && window->parent->queue) {
       parent = window->parent->handle;
     }
+    if (window && window->window_class) class_cursor = window->window_class->cursor;
   }
-  return parent && Send(parent, WM_SETCURSOR, wParam, lParam).value_or(FALSE) ? TRUE : FALSE;
+  if (parent && Send(parent, WM_SETCURSOR, wParam, lParam).value_or(FALSE)) return TRUE;
+  if (LOWORD(static_cast<DWORD>(lParam)) != HTCLIENT || class_cursor == nullptr) return FALSE;
+  SetCursor(class_cursor);
+  return TRUE;
 }
 
 LRESULT ClassIcon(HWND hwnd) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialog_state.h"
+#include "list_view_state.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
@@ -18,26 +19,6 @@ namespace {
 // font; a click finds its row or column by them.
 constexpr LONG kHeaderHeight = 18;
 constexpr LONG kRowHeight = 17;
-
-struct Column {
-  std::u16string text;
-  int width = 0;
-  int format = 0;
-};
-
-struct Row {
-  std::vector<std::u16string> texts;  // one a column, the first the row's
-  int image = 0;
-  LPARAM param = 0;
-  UINT state = 0;
-};
-
-struct ListViewState {
-  std::vector<Column> columns;
-  std::vector<Row> rows;
-  HANDLE image_lists[4] = {};
-  DWORD extended_style = 0;
-};
 
 bool InRange(const ListViewState& state, long index) {
   return index >= 0 && index < static_cast<long>(state.rows.size());
@@ -151,6 +132,8 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Lis
       if (column.mask & LVCF_TEXT) made.text = column.pszText ? column.pszText : u"";
       if (column.mask & LVCF_WIDTH) made.width = column.cx;
       if (column.mask & LVCF_FMT) made.format = column.fmt;
+      // The header item shows the column's title, aligned as the column.
+      made.header_format = HDF_STRING | (made.format & (HDF_RIGHT | HDF_CENTER));
       state.columns.insert(state.columns.begin() + static_cast<long>(at), made);
       return static_cast<LRESULT>(at);
     }
@@ -270,6 +253,33 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Lis
       after->rows = std::move(rows);
       return TRUE;
     }
+    case LVM_SORTITEMSEX: {
+      auto compare = reinterpret_cast<PFNLVCOMPARE>(lparam);
+      if (!compare) return FALSE;
+      // The comparison reads the rows by index, so the rows stay in place
+      // until every comparison is made.
+      std::vector<std::size_t> order(state.rows.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      const LPARAM sort = static_cast<LPARAM>(wparam);
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return compare(static_cast<LPARAM>(a), static_cast<LPARAM>(b), sort) < 0;
+      });
+      ListViewState* after = ControlState<ListViewState>(hwnd);
+      if (!after || after->rows.size() != order.size()) return FALSE;
+      std::vector<Row> rows;
+      rows.reserve(order.size());
+      for (std::size_t index : order) rows.push_back(std::move(after->rows[index]));
+      after->rows = std::move(rows);
+      return TRUE;
+    }
+    case LVM_GETHEADER:
+      if (!state.header) {
+        auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+        state.header = CreateWindowExW(0, WC_HEADERW, u"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr, instance, nullptr);
+      }
+      return reinterpret_cast<LRESULT>(state.header);
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return state.extended_style;
     case LVM_SETIMAGELIST: {
       if (wparam >= 4) return 0;
       HANDLE previous = state.image_lists[wparam];

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog_state.h"
+#include "list_view_state.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message_queue.h"
@@ -31,6 +32,7 @@ const SystemClass kSystemClasses[] = {
     {WC_LISTBOXW, ListBoxProc, kControlExtraBytes},   {PROGRESS_CLASSW, ProgressBarProc, kControlExtraBytes},
     {WC_COMBOBOXW, ComboBoxProc, kControlExtraBytes},  {WC_TABCONTROLW, TabControlProc, kControlExtraBytes},
     {WC_LISTVIEWW, ListViewProc, kControlExtraBytes},  {TOOLTIPS_CLASSW, TooltipProc, kControlExtraBytes},
+    {WC_HEADERW, HeaderProc, kControlExtraBytes},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ struct Tab {
 struct TabState {
   std::vector<Tab> tabs;
   long selection = -1;
+  LPARAM padding = MAKELPARAM(6, 3);  // the space around a caption (TCM_SETPADDING)
 };
 
 // The tab's width for a click's x: each tab is as wide as the control
@@ -85,6 +86,9 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Tab
       return TRUE;
     case TCM_GETITEMCOUNT:
       return static_cast<LRESULT>(state.tabs.size());
+    case TCM_SETPADDING:
+      state.padding = lparam;
+      return 0;
     case TCM_GETCURSEL:
       return state.selection;
     case TCM_SETCURSEL: {

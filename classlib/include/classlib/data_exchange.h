@@ -46,7 +46,14 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
 // A check box's state: 0 unchecked, 1 checked, 2 indeterminate.
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
-// Binds the control object to the control, once.
+// A group of radio buttons, nIDC its first: the index of the checked one
+// (-1 when none is); loading checks the button of the index and clears the
+// others.
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
+// A combo box's selected line: loading selects line `value` (none for -1 or a
+// line it does not have), saving gives the selected line or -1.
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value);
+// Binds the control object to the control, once, and subclasses it.
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 // Loading limits the last edit to nChars (EM_LIMITTEXT); saving refuses a
 // longer value.

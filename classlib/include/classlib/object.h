@@ -11,6 +11,12 @@
 // else null. A class without DECLARE_DYNAMIC answers its nearest base's
 // record, as in MFC.
 //
+// Dynamic creation. A class that says DECLARE_DYNCREATE(CName) and
+// IMPLEMENT_DYNCREATE(CName, CBase) can be made from its record alone:
+// RUNTIME_CLASS(CName)->CreateObject() answers a new object made with its
+// default constructor, as the document templates make documents, frames and
+// views; a class without it answers null.
+//
 // Allocation. `new` of any CObject-derived class that cannot get memory
 // throws a CMemoryException* (see exceptions.h), as MFC's operator new does,
 // never std::bad_alloc.
@@ -31,9 +37,13 @@ struct CRuntimeClass {
   int m_nObjectSize;
   UINT m_wSchema;  // 0xFFFF: not serializable
   const CRuntimeClass* m_pBaseClass;
+  CObject* (*m_pfnCreateObject)();  // null: not dynamically creatable
 
   // TRUE when this class is `pBaseClass` or derives from it.
   BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
+  // A new object of the class; null when the class cannot be made so. A
+  // failed allocation throws CMemoryException*, as `new` does.
+  CObject* CreateObject() const;
 };
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
@@ -43,10 +53,20 @@ struct CRuntimeClass {
   static const CRuntimeClass class##class_name;         \
   const CRuntimeClass* GetRuntimeClass() const override;
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                        \
+#define AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, create)                                       \
   const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), 0xFFFF, \
-                                                       RUNTIME_CLASS(base_class_name)};                       \
+                                                       RUNTIME_CLASS(base_class_name), (create)};             \
   const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name) AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, nullptr)
+
+#define DECLARE_DYNCREATE(class_name) \
+  DECLARE_DYNAMIC(class_name)         \
+  static CObject* CreateObject();
+
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)            \
+  CObject* class_name::CreateObject() { return new class_name; }    \
+  AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, &class_name::CreateObject)
 
 class CObject {
  public:

@@ -26,10 +26,16 @@
 #pragma once
 
 #include "classlib/cstring.h"
+#include "classlib/list.h"
 #include "classlib/object.h"
+
+#include <memory>
+#include <vector>
 
 class CWinApp;
 class CCommandLineInfo;
+class CWnd;
+class CDocTemplate;
 
 struct AFX_MODULE_STATE {
   CWinApp* m_pCurrentWinApp = nullptr;
@@ -75,9 +81,33 @@ class CWinApp : public CObject {
   // argument (classlib/command_line_info.h).
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
 
+  // ---- Documents and the main window (the window classes,
+  // classlib_window; doc_template.h) ----
+
+  // Takes a document template into the application's list, which owns it.
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  POSITION GetFirstDocTemplatePosition() const;
+  CDocTemplate* GetNextDocTemplate(POSITION& rPosition) const;
+  // The new-file command: the first template's new document, with its frame
+  // and view.
+  void OnFileNew();
+  // Carries out the parsed command line's shell command; only FileNew (a new
+  // document) and FileNothing are known. FALSE when the command failed or
+  // when, after it, there is no main window (the document's first showing
+  // closed it).
+  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
   LPCWSTR m_pszAppName;
   LPCWSTR m_pszExeName = nullptr;
   HINSTANCE m_hInstance = nullptr;
+  // The main window: the program's loop ends when it is destroyed.
+  CWnd* m_pMainWnd = nullptr;
+
+ private:
+  // As CObject, so that the base library deletes them without knowing the
+  // window classes.
+  std::vector<std::unique_ptr<CObject>> m_templates;
+  std::vector<CDocTemplate*> m_template_list;
 };
 
 CWinApp* AfxGetApp();

@@ -22,13 +22,17 @@
 #include "platform/base/types.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialog.h"
+#include "platform/user/drawing.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
+#include "platform/user/window_geometry.h"
 #include "platform/user/window_types.h"
 
 class CWnd;
 class CDataExchange;
+class CFrameWnd;
+struct CCreateContext;
 
 // How a map entry's function is called.
 enum class AfxSig {
@@ -37,12 +41,25 @@ enum class AfxSig {
   kVoidUintPtr,   // void OnTimer(UINT_PTR)
   kHcursor,       // HCURSOR OnQueryDragIcon()
   kLresultWpLp,   // LRESULT OnMessage(WPARAM, LPARAM)
+  kIntCreate,     // int OnCreate(LPCREATESTRUCTW)
+  kVoidUintLp,    // void OnSysCommand(UINT, LPARAM)
+  kBoolWndUintUint,  // BOOL OnSetCursor(CWnd*, UINT nHitTest, UINT message)
+  kNotify,        // void OnNotify(NMHDR*, LRESULT*)
+  kVoidUUU,       // void OnChar(UINT, UINT, UINT)
 };
 
 using AFX_PMSG = void (CWnd::*)();
 using AFX_PMSG_TIMER = void (CWnd::*)(UINT_PTR);
 using AFX_PMSG_CURSOR = HCURSOR (CWnd::*)();
 using AFX_PMSG_MESSAGE = LRESULT (CWnd::*)(WPARAM, LPARAM);
+using AFX_PMSG_CREATE = int (CWnd::*)(LPCREATESTRUCTW);
+using AFX_PMSG_SYSCOMMAND = void (CWnd::*)(UINT, LPARAM);
+using AFX_PMSG_SETCURSOR = BOOL (CWnd::*)(CWnd*, UINT, UINT);
+using AFX_PMSG_UUU = void (CWnd::*)(UINT, UINT, UINT);
+using AFX_PMSG_NOTIFY = void (CWnd::*)(NMHDR*, LRESULT*);
+
+// The message under which a notification reaches its sender's object.
+inline constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
 // One entry; the function of its signature is set, the others are null.
 struct AFX_MSGMAP_ENTRY {
@@ -55,6 +72,11 @@ struct AFX_MSGMAP_ENTRY {
   AFX_PMSG_TIMER pfn_timer = nullptr;
   AFX_PMSG_CURSOR pfn_cursor = nullptr;
   AFX_PMSG_MESSAGE pfn_message = nullptr;
+  AFX_PMSG_UUU pfn_uuu = nullptr;
+  AFX_PMSG_NOTIFY pfn_notify = nullptr;
+  AFX_PMSG_CREATE pfn_create = nullptr;
+  AFX_PMSG_SYSCOMMAND pfn_syscommand = nullptr;
+  AFX_PMSG_SETCURSOR pfn_setcursor = nullptr;
 };
 
 struct AFX_MSGMAP {
@@ -94,6 +116,26 @@ struct AFX_MSGMAP {
   {WM_QUERYDRAGICON, 0, 0, 0, AfxSig::kHcursor, nullptr, nullptr, static_cast<AFX_PMSG_CURSOR>(&ThisClass::OnQueryDragIcon)},
 #define ON_WM_TIMER() \
   {WM_TIMER, 0, 0, 0, AfxSig::kVoidUintPtr, nullptr, static_cast<AFX_PMSG_TIMER>(&ThisClass::OnTimer)},
+#define ON_WM_CHAR() \
+  {WM_CHAR, 0, 0, 0, AfxSig::kVoidUUU, nullptr, nullptr, nullptr, nullptr, static_cast<AFX_PMSG_UUU>(&ThisClass::OnChar)},
+// WM_NOTIFY entries match the sender's control id and the code in its NMHDR.
+#define ON_NOTIFY(code, id, fn)                                                                            \
+  {WM_NOTIFY, static_cast<UINT>(code), (id), (id), AfxSig::kNotify, nullptr, nullptr, nullptr, nullptr, nullptr, \
+   static_cast<AFX_PMSG_NOTIFY>(&ThisClass::fn)},
+#define ON_NOTIFY_REFLECT(code, fn)                                                                          \
+  {WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0, AfxSig::kNotify, nullptr, nullptr, nullptr, nullptr, \
+   nullptr, static_cast<AFX_PMSG_NOTIFY>(&ThisClass::fn)},
+// The frame's messages; their functions follow the notification's in the entry.
+#define AFX_NULLS_TO_FRAME nullptr, nullptr, nullptr, nullptr, nullptr, nullptr
+#define ON_WM_CREATE() \
+  {WM_CREATE, 0, 0, 0, AfxSig::kIntCreate, AFX_NULLS_TO_FRAME, static_cast<AFX_PMSG_CREATE>(&ThisClass::OnCreate)},
+#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, AfxSig::kVoid, AFX_MAP_VOID(OnClose)},
+#define ON_WM_SYSCOMMAND() \
+  {WM_SYSCOMMAND, 0, 0, 0, AfxSig::kVoidUintLp, AFX_NULLS_TO_FRAME, nullptr, \
+   static_cast<AFX_PMSG_SYSCOMMAND>(&ThisClass::OnSysCommand)},
+#define ON_WM_SETCURSOR() \
+  {WM_SETCURSOR, 0, 0, 0, AfxSig::kBoolWndUintUint, AFX_NULLS_TO_FRAME, nullptr, nullptr, \
+   static_cast<AFX_PMSG_SETCURSOR>(&ThisClass::OnSetCursor)},
 #define ON_MESSAGE(message, fn) \
   {(message), 0, 0, 0, AfxSig::kLresultWpLp, nullptr, nullptr, nullptr, static_cast<AFX_PMSG_MESSAGE>(&ThisClass::fn)},
 
@@ -119,6 +161,31 @@ class CWnd : public CObject {
   static CWnd* FromHandlePermanent(HWND hWnd);
   static void DeleteTempMap();
 
+  // ---- Creation ----
+  // Makes the window: PreCreateWindow may change the creation record first
+  // (FALSE refuses the window); the object is bound to the window from its
+  // first message on, and its messages reach the message map, the rest
+  // DefWindowProcW. A window whose class is none of the class library's is
+  // bound only once CreateWindowExW returns. FALSE when no window was made.
+  BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
+  // A child window of pParentWnd with the control id nID.
+  virtual BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                      CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
+  // Base: TRUE, the record unchanged.
+  virtual BOOL PreCreateWindow(CREATESTRUCTW& cs);
+  // Binds the object to an existing window and routes the window's messages
+  // through the object's map (FALSE when the object is bound already or the
+  // handle is no window); UnsubclassWindow gives the window its own
+  // procedure back and unbinds it.
+  BOOL SubclassWindow(HWND hWnd);
+  BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  HWND UnsubclassWindow();
+  // Makes a child control of a window class and subclasses it; FALSE when
+  // the window could not be made.
+  BOOL CreateControl(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                     CWnd* pParentWnd, UINT nID, DWORD dwExStyle = 0);
+
   // ---- The window calls, on m_hWnd ----
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -128,10 +195,36 @@ class CWnd : public CObject {
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
   BOOL ShowWindow(int nCmdShow);
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
+  // The font the window draws with (WM_GETFONT / WM_SETFONT).
+  HFONT GetFontHandle() const;
+  void SetFontHandle(HFONT hFont, BOOL bRedraw = TRUE);
   BOOL IsWindowVisible() const;
   BOOL DestroyWindow();
   CWnd* SetFocus();
   CWnd* GetParent() const;
+  // The frame window the window lies in (its nearest ancestor that is a
+  // CFrameWnd); null when there is none.
+  CFrameWnd* GetParentFrame() const;
+  DWORD GetStyle() const;
+  DWORD GetExStyle() const;
+  // Removes the bits of dwRemove and adds those of dwAdd; FALSE when that
+  // changes nothing. nFlags: SetWindowPos flags to apply the frame with (0:
+  // none).
+  BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+  BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+  int GetDlgCtrlID() const;
+  int SetDlgCtrlID(int nID);
+  void GetClientRect(LPRECT lpRect) const;
+  void GetWindowRect(LPRECT lpRect) const;
+  void ScreenToClient(LPRECT lpRect) const;
+  void MoveWindow(const RECT& rect, BOOL bRepaint = TRUE);
+  BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+  void Invalidate(BOOL bErase = TRUE);
+  void UpdateWindow();
+  // The window's system menu (GetSystemMenu).
+  HMENU GetSystemMenu(BOOL bRevert) const;
   CWnd* GetDlgItem(int nID) const;
   void SetDlgItemText(int nID, LPCWSTR lpszString);
   int GetDlgItemText(int nID, CString& rString) const;
@@ -159,6 +252,23 @@ class CWnd : public CObject {
   virtual void OnPaint();
   virtual HCURSOR OnQueryDragIcon();
   virtual void OnTimer(UINT_PTR nIDEvent);
+  // The defaults of the frame's messages: each asks for the window's
+  // default answer (Default()).
+  int OnCreate(LPCREATESTRUCTW lpCreateStruct);
+  void OnClose();
+  void OnSysCommand(UINT nID, LPARAM lParam);
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+
+  // Offers a message of the program's loop to the windows it is for, from
+  // its own window up through its parents to the top-level window: the
+  // first whose PreTranslateMessage answers TRUE takes it (the loop then
+  // neither translates nor dispatches it).
+  static BOOL WalkPreTranslateTree(MSG* pMsg);
+  // The window is gone (WM_NCDESTROY): the application's main window ends
+  // the program's loop (WM_QUIT) and is no longer the main window; the
+  // object is unbound, then PostNcDestroy.
+  void OnNcDestroyed();
+  virtual void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   // The window is gone: the object is unbound, then PostNcDestroy.
   virtual void PostNcDestroy();
 
@@ -169,8 +279,18 @@ class CWnd : public CObject {
  private:
   LRESULT Dispatch(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LPARAM lParam);
 
-  bool default_asked_ = false;
+  // A notification offered to its sender's object first; TRUE when it took it.
+  BOOL ReflectNotify(LPARAM lParam, LRESULT* pResult);
+
+  // The flag of the message being handled that Default() sets.
+  bool* default_asked_ = nullptr;
 };
+
+// The window procedure of the class library's own window classes.
+LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+// Registers the class library's window class of this module (once) for the
+// given class style, cursor and background, and answers its name.
+LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr);
 
 // The message box of the class library: the application's name as caption.
 int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK);

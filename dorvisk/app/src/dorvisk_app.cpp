@@ -5,6 +5,15 @@
 #include <string>
 
 #include "about_dialog.h"
+#include "classlib/doc_template.h"
+#include "classlib/document.h"
+#include "dorvisk_doc.h"
+#include "dorvisk_view.h"
+#include "main_frame.h"
+#include "platform/user/dialog_user.h"
+#include "platform/user/drawing.h"
+#include "platform/user/system_metrics.h"
+#include "platform/user/window_geometry.h"
 #include "brimlet/utilities.h"
 #include "classlib/ole_init.h"
 #include "dorvisk/browser_top_most.h"
@@ -78,7 +87,10 @@ WORD CDorviskApp::GetPipeNameLocalID() const {
 void CDorviskApp::LoadUIStrings() {
   HMODULE program = m_hInstance != nullptr ? m_hInstance : AfxGetInstanceHandle();
   m_nLanguageMode = dorvisk::LoadUIStrings(m_UIString, program);
+  BuildLanguageClassTable();
 }
+
+void CDorviskApp::BuildLanguageClassTable() { ::BuildLanguageClassTable(m_nLanguageMode, m_LanguageClass); }
 
 void CDorviskApp::OnAppAbout() {
   CAboutDlg about(m_UIString);
@@ -132,7 +144,8 @@ BOOL CDorviskApp::Start(const CCmdLineInfo& info) {
     default:
       // Modes the driver never writes open the send dialog without the
       // options, the single-instance step or the hand-off.
-      return CancelSendWithoutWindows(*this);
+      LoadUIStrings();
+      return ShowSendDialog();
   }
 }
 
@@ -223,7 +236,67 @@ BOOL CDorviskApp::RunSendMode(const CCmdLineInfo& info) {
     return FALSE;
   }
   LoadUIStrings();
-  return CancelSendWithoutWindows(*this);
+  return ShowSendDialog();
+}
+
+BOOL CDorviskApp::ShowSendDialog() {
+  // Nobody could answer a window that no view shows and no user acts on:
+  // the job is not left waiting for it.
+  if (platform::user::CurrentDialogUser() == nullptr) return CancelSendWithoutWindows(*this);
+  m_strAppTitle = m_strDriverName.IsEmpty() ? m_UIString.m_sWindowTitle : m_strDriverName;
+  m_strAuthFailureText = m_UIString.m_sMessages[2];
+  m_strCommFailureText = m_UIString.m_sMessages[3];
+
+  AddDocTemplate(new CSingleDocTemplate(kMainFrameResource, RUNTIME_CLASS(CDorviskDoc), RUNTIME_CLASS(CMainFrame),
+                                        RUNTIME_CLASS(CDorviskView)));
+  CCommandLineInfo shell;
+  if (!ProcessShellCommand(shell)) return FALSE;
+
+  // The printer's name, else the dialog's own title, names the window and
+  // the program's message boxes.
+  const CString& title = !m_strDriverName.IsEmpty() ? m_strDriverName : m_UIString.m_sWindowTitle;
+  if (!title.IsEmpty()) {
+    m_pMainWnd->SetWindowText(title.GetString());
+    m_pszAppName = title.GetString();
+  }
+  RECT client{};
+  m_pMainWnd->GetClientRect(&client);
+  const int x = (GetSystemMetrics(SM_CXMAXIMIZED) - (client.right - client.left)) / 2;
+  const int y = (GetSystemMetrics(SM_CYMAXIMIZED) - (client.bottom - client.top)) / 2;
+  m_pMainWnd->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE);
+  SetForegroundWindow2(m_pMainWnd->m_hWnd);
+  ShowSendWindows();
+  m_pMainWnd->ShowWindow(SW_SHOW);
+  m_pMainWnd->UpdateWindow();
+  LogPrintfFunc(kAppTag, u"End!\n");
+  return TRUE;
+}
+
+CDorviskView* CDorviskApp::SendView() const {
+  POSITION template_at = GetFirstDocTemplatePosition();
+  CDocTemplate* doc_template = GetNextDocTemplate(template_at);
+  if (doc_template == nullptr) return nullptr;
+  POSITION doc_at = doc_template->GetFirstDocPosition();
+  CDocument* document = doc_template->GetNextDoc(doc_at);
+  if (document == nullptr) return nullptr;
+  POSITION view_at = document->GetFirstViewPosition();
+  return DYNAMIC_DOWNCAST(CDorviskView, document->GetNextView(view_at));
+}
+
+void CDorviskApp::ShowSendWindows() {
+  CDorviskView* view = SendView();
+  if (view == nullptr) return;
+  view->ShowGroupList();
+  view->ShowWindow(SW_SHOW);
+  view->UpdateWindow();
+  if (m_pMainWnd != nullptr) {
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+  }
+}
+
+void CDorviskApp::ShowAddressInfo() {
+  if (CDorviskView* view = SendView()) ::SendMessageW(view->m_hWnd, kMsgShowSendWindows, 0, 0);
 }
 
 int CDorviskApp::ExitInstance() {

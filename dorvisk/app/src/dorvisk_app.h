@@ -16,14 +16,19 @@
 #include "classlib/win_app.h"
 #include "dorvisk/cmd_line_info.h"
 #include "dorvisk/device_data.h"
+#include "dorvisk/language_class.h"
 #include "ui_strings.h"
 
 namespace dorvisk {
+
+class CDorviskView;
 
 inline constexpr char16_t kSingleInstanceMutex[] = u"Dorvisk";
 inline constexpr HRESULT kAlreadyRunning = static_cast<HRESULT>(0x800700B7);
 inline constexpr DWORD kInstanceWaitMs = 30000;
 inline constexpr UINT ID_APP_ABOUT = 57664;
+// The send dialog's document template: its frame's title string.
+inline constexpr UINT kMainFrameResource = 111;
 
 // The browser of the hand-off: the program that opens ".html", else the
 // default browser, else ierun=; a path naming Internet Explorer (any case)
@@ -55,10 +60,15 @@ class CDorviskApp : public CWinApp, public DeviceData {
   WORD GetPipeNameLocalID() const;
 
   // Fills m_UIString and the language mode from the program's language file
-  // and string table.
+  // and string table, then the address-book index table of that mode.
   void LoadUIStrings();
+  // m_LanguageClass for the language mode.
+  void BuildLanguageClassTable();
   // The About command (57664): the about box, modally.
   void OnAppAbout();
+  // Lays out (the GROUP list), shows and repaints the send view, then the
+  // main frame: the first template's first document's first view.
+  void ShowSendWindows();
 
   int m_nLanguageMode = 0;  // 1 Japanese, 0 English
   CString m_strDriverName;
@@ -66,8 +76,19 @@ class CDorviskApp : public CWinApp, public DeviceData {
   WORD m_nPipeNameLocalID = 0;
   HANDLE m_hMutex = nullptr;
   __TAG_UISTRING__ m_UIString;
+  // Which first character of a reading puts an entry under which index tab.
+  CLanguageClassArray m_LanguageClass;
+
+ protected:
+  // The address books are in (on the worker thread): the send view lays out
+  // and shows the windows on the user-interface thread.
+  void ShowAddressInfo() override;
 
  private:
+  // The send mode's windows, from the template registration on.
+  BOOL ShowSendDialog();
+  // The send view: the first template's first document's first view.
+  CDorviskView* SendView() const;
   BOOL RunJobTypeDialog(const CCmdLineInfo& info);
   BOOL RunTransmitResult(const CCmdLineInfo& info);
   BOOL RunSendMode(const CCmdLineInfo& info);

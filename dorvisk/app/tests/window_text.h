@@ -9,9 +9,10 @@
 namespace dorvisk::testing {
 
 inline std::u16string TextOf(HWND window) {
-  WCHAR text[256] = {};
-  const int length = GetWindowTextW(window, text, 256);
-  return std::u16string(text, static_cast<std::size_t>(length > 0 ? length : 0));
+  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+  const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+  return text;
 }
 
 }  // namespace dorvisk::testing

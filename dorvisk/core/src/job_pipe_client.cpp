@@ -65,6 +65,14 @@ HANDLE CreateJobPipe(const char* tag, const CString& server_name, WORD pipe_name
   return pipe;
 }
 
+HANDLE OpenFreeJobPipe(const char* tag, const std::u16string& name) {
+  if (!WaitNamedPipeW(name.c_str(), kJobPipeWaitMs)) return INVALID_HANDLE_VALUE;
+  HANDLE pipe =
+      CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  LogPrintfFunc(tag, u"CreateFile(hPipe=0x%08x\n", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pipe)));
+  return pipe;
+}
+
 void TerminateJobPipe(const char* tag, HANDLE pipe) {
   LogPrintfFunc(tag, u"hPipe=0x%08x\n", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pipe)));
   if (pipe != INVALID_HANDLE_VALUE && pipe != nullptr) CloseHandle(pipe);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/base/last_error.h"
+#include "temp_machine_root.h"
 
 namespace platform {
 namespace {
@@ -108,10 +109,57 @@ TEST(WideString, ComparesInThreeStrengths) {
     EXPECT_EQ(lstrcmpW(c.a.c_str(), c.b.c_str()), c.ordinal);
     EXPECT_EQ(lstrcmpiW(c.a.c_str(), c.b.c_str()), c.ignore_case);
     EXPECT_EQ(_wcsicmp(c.a.c_str(), c.b.c_str()), c.ignore_ascii);
-    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, c.a.c_str(), -1, c.b.c_str(), -1), CSTR_EQUAL + c.ordinal);
+  }
+}
+
+// CompareStringW orders linguistically in the machine's locale (Japan by
+// default): readings sort as the syllabary, not by code point.
+struct LinguisticCase {
+  const char* name;
+  std::u16string a;
+  std::u16string b;
+  int exact;        // without flags
+  int ignore_case;  // NORM_IGNORECASE
+};
+
+const LinguisticCase kLinguisticCases[] = {
+    {"case only", u"tanaka", u"TANAKA", -1, 0},
+    {"full-width case only", u"\uFF54\uFF41", u"\uFF34\uFF21", -1, 0},
+    {"letters before code point order would say", u"b", u"C", -1, -1},
+    {"underscore before letters", u"_", u"a", -1, -1},
+    {"a-row before ka-row", u"\u3044\u3068\u3046", u"\u304B\u3068\u3046", -1, -1},
+    // Katakana ka (U+30AB) lies above hiragana sa (U+3055) in code points.
+    {"katakana ka before hiragana sa", u"\u30AB", u"\u3055", -1, -1},
+    {"half-width ka before hiragana ki", u"\uFF76", u"\u304D", -1, -1},
+    {"plain ka before voiced ga", u"\u304B", u"\u304C", -1, -1},
+    {"voiced ga before ki", u"\u304C", u"\u304D", -1, -1},
+    {"hiragana and katakana differ with case ignored", u"\u304B", u"\u30AB", -1, -1},
+    {"half-width and full-width differ with case ignored", u"\uFF76", u"\u30AB", 1, 1},
+    {"prefix first", u"\u3042", u"\u3042\u3044", -1, -1},
+};
+
+TEST(WideString, CompareStringOrdersAsTheLocale) {
+  platform::testing::TempMachineRoot root;
+  root.WriteMachineIni("CountryCode=81\n");
+  for (const auto& c : kLinguisticCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, c.a.c_str(), -1, c.b.c_str(), -1), CSTR_EQUAL + c.exact);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, c.b.c_str(), -1, c.a.c_str(), -1), CSTR_EQUAL - c.exact);
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, c.a.c_str(), -1, c.b.c_str(), -1),
               CSTR_EQUAL + c.ignore_case);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, c.b.c_str(), -1, c.a.c_str(), -1),
+              CSTR_EQUAL - c.ignore_case);
   }
+}
+
+TEST(WideString, CompareStringTakesTheLocaleOfTheIdentifier) {
+  // Swedish sorts a-ring after z; English with the letter a.
+  EXPECT_EQ(CompareStringW(0x041D, 0, u"\u00E5", -1, u"z", -1), CSTR_GREATER_THAN);
+  EXPECT_EQ(CompareStringW(0x0409, 0, u"\u00E5", -1, u"z", -1), CSTR_LESS_THAN);
+  EXPECT_EQ(CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, u"\u00C5", -1, u"\u00E5", -1), CSTR_EQUAL);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(CompareStringW(0x7FFF, 0, u"a", -1, u"a", -1), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST(WideString, CompareStringTakesCountsAndRejectsBadCalls) {

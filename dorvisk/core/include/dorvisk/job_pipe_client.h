@@ -36,6 +36,10 @@ std::u16string JobPipeName(const CString& server_name, WORD pipe_name_local_id);
 // in time or the open fails. `tag` is the caller's log tag.
 HANDLE CreateJobPipe(const char* tag, const CString& server_name, WORD pipe_name_local_id);
 void TerminateJobPipe(const char* tag, HANDLE pipe);
+// The main frame's open at its close: one wait of at most kJobPipeWaitMs for
+// a free instance, no looking again for a pipe that is not there (after a
+// finished job there is none, and the program's end must not wait for it).
+HANDLE OpenFreeJobPipe(const char* tag, const std::u16string& name);
 
 // Writes "Ok\r\n", the size line and the data; FALSE at the first failed
 // write, after which nothing more is written.

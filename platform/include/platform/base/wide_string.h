@@ -23,11 +23,11 @@
 //   Unicode     simple case folding (CaseFolding.txt status C and S) for
 //               comparison, simple upper/lower mappings for conversion, in the
 //               BMP and through surrogate pairs: lstrcmpiW,
-//               CompareStringW(NORM_IGNORECASE), CharUpperW, CharLowerW;
-//               CompareIgnoreCase, ToUpper, ToLower.
+//               CharUpperW, CharLowerW; CompareIgnoreCase, ToUpper, ToLower.
 //
 // Order is ordinal: by code point (after folding, where case is ignored), not
-// the linguistic order of a user locale; lstrcmpW and CompareStringW use it too.
+// the linguistic order of a user locale; lstrcmpW uses it too. CompareStringW
+// alone compares linguistically, in the locale's collation (ICU).
 // A null string pointer reads as the empty string wherever Windows does not
 // define a failure for it.
 #pragma once
@@ -72,10 +72,15 @@ LPWSTR WINAPI lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength);
 int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
 int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 
-// CSTR_LESS_THAN / CSTR_EQUAL / CSTR_GREATER_THAN; 0 on failure with
-// ERROR_INVALID_PARAMETER (null string, count below -1) or ERROR_INVALID_FLAGS
-// (any flag but NORM_IGNORECASE). A count of -1 means zero-terminated. Every
-// locale compares alike (ordinally).
+// CSTR_LESS_THAN / CSTR_EQUAL / CSTR_GREATER_THAN in the linguistic order of
+// the locale (LOCALE_USER_DEFAULT and LOCALE_SYSTEM_DEFAULT: the machine's
+// locale; LOCALE_INVARIANT: the root collation): kana in the order of the
+// syllabary, a voiced kana after its plain one. Without flags every
+// difference counts; NORM_IGNORECASE ignores letter case only, so full-width
+// and half-width forms and hiragana and katakana still differ. 0 on failure
+// with ERROR_INVALID_PARAMETER (null string, count below -1, a locale
+// identifier that names no locale) or ERROR_INVALID_FLAGS (any flag but
+// NORM_IGNORECASE). A count of -1 means zero-terminated.
 int WINAPI CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1, LPCWSTR lpString2,
                           int cchCount2);
 

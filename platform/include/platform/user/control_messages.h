@@ -213,6 +213,7 @@ inline constexpr UINT TCM_DELETEITEM = 0x1308;
 inline constexpr UINT TCM_DELETEALLITEMS = 0x1309;
 inline constexpr UINT TCM_GETCURSEL = 0x130B;
 inline constexpr UINT TCM_SETCURSEL = 0x130C;
+inline constexpr UINT TCM_SETPADDING = 0x132B;  // lParam: MAKELPARAM(cx, cy), the space around a caption
 inline constexpr UINT TCM_GETITEMW = 0x133C;
 inline constexpr UINT TCM_SETITEMW = 0x133D;
 inline constexpr UINT TCM_INSERTITEMW = 0x133E;
@@ -316,3 +317,59 @@ inline constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
 inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
 inline constexpr UINT LVN_DELETEITEM = static_cast<UINT>(-103);
 inline constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
+inline constexpr UINT LVM_GETHEADER = 0x101F;  // the list's header control
+inline constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = 0x1037;
+// LVM_SORTITEMSEX orders the rows by the caller's comparison of their
+// indexes: each comparison gets two rows' indexes as they were before the
+// sort began (so that it can read their texts from the control), wParam as
+// its third argument.
+inline constexpr UINT LVM_SORTITEMSEX = 0x1051;
+inline constexpr DWORD LVS_EX_GRIDLINES = 0x00000001;
+inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
+inline constexpr int LVCFMT_LEFT = 0x0000;
+
+// Header controls ("SysHeader32"). A list view's header (LVM_GETHEADER) is a
+// child of the list, made at the first LVM_GETHEADER; its items are the
+// list's columns, so a column inserted in the list is an item of the header,
+// and the header's item format and image are the column's. The list view
+// draws the header; the header window itself is never shown.
+inline constexpr char16_t WC_HEADERW[] = u"SysHeader32";
+inline constexpr UINT HDI_WIDTH = 0x0001;
+inline constexpr UINT HDI_TEXT = 0x0002;
+inline constexpr UINT HDI_FORMAT = 0x0004;
+inline constexpr UINT HDI_LPARAM = 0x0008;
+inline constexpr UINT HDI_IMAGE = 0x0020;
+inline constexpr int HDF_LEFT = 0x0000;
+inline constexpr int HDF_RIGHT = 0x0001;
+inline constexpr int HDF_CENTER = 0x0002;
+inline constexpr int HDF_SORTDOWN = 0x0200;
+inline constexpr int HDF_SORTUP = 0x0400;
+inline constexpr int HDF_IMAGE = 0x0800;
+inline constexpr int HDF_BITMAP_ON_RIGHT = 0x1000;
+inline constexpr int HDF_BITMAP = 0x2000;
+inline constexpr int HDF_STRING = 0x4000;
+struct HDITEMW {
+  UINT mask;
+  int cxy;
+  LPWSTR pszText;
+  HBITMAP hbm;
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+  int iImage;
+  int iOrder;
+  UINT type;
+  void* pvFilter;
+  UINT state;
+};
+NORVANE_RECORD_SIZE(HDITEMW, 72);
+NORVANE_RECORD_OFFSET(HDITEMW, pszText, 8);
+NORVANE_RECORD_OFFSET(HDITEMW, fmt, 28);
+NORVANE_RECORD_OFFSET(HDITEMW, lParam, 32);
+NORVANE_RECORD_OFFSET(HDITEMW, iImage, 40);
+NORVANE_RECORD_OFFSET(HDITEMW, state, 64);
+inline constexpr UINT HDM_GETITEMCOUNT = 0x1200;
+inline constexpr UINT HDM_SETIMAGELIST = 0x1208;  // lParam: HIMAGELIST; returns the previous
+inline constexpr UINT HDM_GETIMAGELIST = 0x1209;
+inline constexpr UINT HDM_GETITEMW = 0x120B;  // wParam: item; lParam: HDITEMW, filled as its mask asks
+inline constexpr UINT HDM_SETITEMW = 0x120C;  // wParam: item; lParam: HDITEMW, the fields of its mask
