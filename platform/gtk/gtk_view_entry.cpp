@@ -12,9 +12,15 @@ namespace platform::gtk {
 namespace {
 
 // The look the model's controls keep: a default push button has a dark
-// frame, and the widgets are no taller than their template places.
+// frame, the widgets are no taller than their template places, and a check
+// box's or radio button's text starts where Win32 starts it, after a 13-pixel
+// box and a small gap (the theme's margins around the box and the text would
+// push a text that fits its template past the control's edge).
 constexpr char kControlStyle[] =
     "button.norvane-default { border: 2px solid #000000; }\n"
+    "checkbutton, radiobutton { padding: 0; }\n"
+    "check, radio { min-width: 13px; min-height: 13px; margin: 0 4px 0 0; padding: 0; }\n"
+    "checkbutton label, radiobutton label { margin: 0; padding: 0; }\n"
     "button, entry, combobox button { min-height: 0; min-width: 0; padding-top: 0; padding-bottom: 0; }\n"
     "entry { padding-left: 3px; padding-right: 3px; }\n";
 

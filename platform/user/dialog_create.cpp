@@ -6,6 +6,7 @@
 #include <span>
 
 #include "dialog_state.h"
+#include "display_view_start.h"
 #include "platform/base/last_error.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialog.h"
@@ -99,8 +100,10 @@ HWND MakeDialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPAR
 
   // 1. The window, hidden until everything in it exists.
   SIZE units = dialog->has_font ? DialogBaseUnitsOfFont(dialog->point_size) : SIZE{8, 16};
-  // A display measures the font it really draws the dialog in.
+  // A display measures the font it really draws the dialog in, the first
+  // dialog of a program included.
   if (dialog->has_font) {
+    StartDisplayViewForDialog(dialog->style);
     if (std::optional<SIZE> shown = ViewDialogBaseUnits(dialog->typeface, dialog->point_size)) units = *shown;
   }
   DWORD style = dialog->style & ~WS_VISIBLE;

@@ -75,5 +75,10 @@ void StartDisplayViewFor(HWND window) {
   std::call_once(g_start_once, StartView);
 }
 
+void StartDisplayViewForDialog(DWORD style) {
+  if (!g_wanted.load() || g_started.load() || (style & WS_CHILD)) return;
+  std::call_once(g_start_once, StartView);
+}
+
 }  // namespace internal
 }  // namespace platform::user

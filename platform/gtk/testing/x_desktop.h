@@ -36,6 +36,9 @@ void PressKeys(const XWindow& window, const std::vector<std::string>& keys);
 void TypeText(const XWindow& window, const std::string& text);
 // A click of mouse button 1 at a point of the window.
 void ClickAt(const XWindow& window, int x, int y);
+// The window's close box pressed, as the window manager tells the program
+// of it (WM_DELETE_WINDOW); false when the message could not be sent.
+bool PressCloseBox(const XWindow& window);
 
 // The window's picture, kept as a PNG file at `path`, and its pixels.
 struct Screenshot {

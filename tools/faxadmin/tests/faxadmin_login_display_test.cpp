@@ -4,9 +4,9 @@
 // pictures are kept in the build's test-artefacts folder), and the device
 // simulator on 127.0.0.1 asked to log the user in.
 //
-// Dialogs are laid out in dialog units of their font as the display draws
-// it ("MS Shell Dlg" 8, fontconfig's substitute for it, at 96 dpi): each
-// window is expected at its template's size in those units.
+// Dialogs are laid out in dialog units of their font as the display draws it
+// (dialog_layout.h): each window is expected at its template's size in those
+// units.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +18,7 @@
 
 #include "devsim_process.h"
 #include "device_requests.h"
-#include "dialog_font.h"
+#include "dialog_layout.h"
 #include "run_program.h"
 #include "temp_folder.h"
 #include "temp_machine_root.h"
@@ -31,6 +31,9 @@ namespace fs = std::filesystem;
 using platform::testing::RunProgram;
 using platform::testing::Screenshot;
 using platform::testing::XWindow;
+using platform::testing::BaseUnits;
+using platform::testing::DialogRect;
+using platform::testing::MeasureDialogFont;
 
 constexpr char kWindowClass[] = "faxadmin";
 // The windows' titles (the dialogs': the library's Japanese texts).
@@ -47,11 +50,6 @@ name = alice
 password = secret
 )";
 
-// A rectangle of a template, in dialog units.
-struct DialogRect {
-  int x, y, cx, cy;
-};
-
 // The templates' sizes and the controls the test looks at or clicks.
 constexpr DialogRect kSettingsDialog{0, 0, 178, 111};  // the communication settings
 constexpr DialogRect kSettingsText{12, 12, 156, 8};
@@ -61,23 +59,6 @@ constexpr DialogRect kLoginDialog{0, 0, 178, 100};  // the user ID login
 constexpr DialogRect kLoginIdText{12, 12, 156, 8};
 constexpr DialogRect kLoginOk{12, 78, 72, 14};
 constexpr DialogRect kLoginCancel{96, 78, 72, 14};
-
-struct BaseUnits {
-  int x = 0;
-  int y = 0;
-  int Left(const DialogRect& r) const { return r.x * x / 4; }
-  int Top(const DialogRect& r) const { return r.y * y / 8; }
-  int Right(const DialogRect& r) const { return (r.x + r.cx) * x / 4; }
-  int Bottom(const DialogRect& r) const { return (r.y + r.cy) * y / 8; }
-  int CenterX(const DialogRect& r) const { return (Left(r) + Right(r)) / 2; }
-  int CenterY(const DialogRect& r) const { return (Top(r) + Bottom(r)) / 2; }
-};
-
-// The dialog font as the view measures it.
-BaseUnits MeasureDialogFont() {
-  const std::optional<SIZE> units = platform::gtk::MeasureDialogFont(u"MS Shell Dlg", 8);
-  return units ? BaseUnits{units->cx, units->cy} : BaseUnits{};
-}
 
 class LoginOnDisplay : public ::testing::Test {
  protected:
@@ -211,16 +192,29 @@ TEST_F(LoginOnDisplay, AUserTypedAndOkLogsInAtTheDevice) {
                                                     "GetUserInfo.cgi"}));
 }
 
-TEST_F(LoginOnDisplay, CancelInTheLoginDialogGivesTheCancelResult) {
+// Cancel clicked and the close box pressed both give the cancel result.
+class LoginCancelOnDisplay : public LoginOnDisplay, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LoginCancelOnDisplay, TheLoginDialogsCancelOrCloseBoxGivesTheCancelResult) {
+  const bool close_box = GetParam();
   StartLogin();
   const XWindow login = ReachLoginDialog();
   ASSERT_FALSE(login.id.empty());
-  platform::testing::ClickAt(login, units_.CenterX(kLoginCancel), units_.CenterY(kLoginCancel));
+  if (close_box) {
+    ASSERT_TRUE(platform::testing::PressCloseBox(login));
+  } else {
+    platform::testing::ClickAt(login, units_.CenterX(kLoginCancel), units_.CenterY(kLoginCancel));
+  }
   const platform::testing::ProgramResult result = login_.get();
   EXPECT_EQ(result.exit_code, 3) << result.errors;
   EXPECT_EQ(result.output, "login cancelled\n");
   // Nobody was authenticated.
   for (const std::string& cgi : CgisCalled()) EXPECT_NE(cgi, "Authenticate.cgi");
 }
+
+INSTANTIATE_TEST_SUITE_P(CancelButtonAndCloseBox, LoginCancelOnDisplay, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "CloseBox" : "CancelButton";
+                         });
 
 }  // namespace

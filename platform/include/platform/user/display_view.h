@@ -2,7 +2,9 @@
 //
 // A program that shows windows to a person calls UseDisplayWhenShown once, at
 // its start. When the environment names an X display (DISPLAY), the first
-// top-level window made visible loads libplatform_gtk.so, the GTK 3 view,
+// top-level window made visible, or the first top-level dialog made (whose
+// dialog units are measured in the display's font), loads
+// libplatform_gtk.so, the GTK 3 view,
 // from this library's own folder, and puts it in force together with its
 // message boxes (unless a message-box provider is in force already, as a
 // test's script is). The view is loaded never to be unloaded: GTK keeps

@@ -7,7 +7,10 @@
 // PM_REMOVE) sets the next due time to the first whole interval after now.
 // A thread that waits for nothing but a timer sleeps until it is due; with a
 // clock set for testing it lets that time pass on the clock (Clock::Sleep), so
-// a fake clock jumps to the timer at once.
+// a fake clock jumps to the timer at once. With a display's view in force
+// (display_view.h) timers stay the model's: the windows' thread waits for
+// them on the system clock in its own message loop, and the GTK main loop,
+// on a thread of its own, only shows the windows and feeds input back.
 #pragma once
 
 #include "platform/base/types.h"
