@@ -112,6 +112,8 @@ class CListCtrl : public CWnd {
   // Makes the list as a child control (subclassed, so the object's map sees
   // its messages); FALSE when it could not be made.
   virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  // The window class's creation stays reachable beside the list's own.
+  using CWnd::Create;
 
   int InsertColumn(int nCol, LPCWSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
                    int nSubItem = -1);

@@ -20,6 +20,7 @@ class CDialog : public CWnd {
   virtual INT_PTR DoModal();
   // Makes the dialog modeless; FALSE when it could not be made.
   BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+  using CWnd::Create;
 
   // Base: UpdateData(FALSE), then TRUE (the first control gets the focus).
   virtual BOOL OnInitDialog();

@@ -29,7 +29,11 @@ class EtcPageTest : public ::testing::Test {
     strings_.m_sOtherSettings[11] = u"TIFF (G4)";
   }
   void TearDown() override { host_.DestroyWindow(); }
-  void MakePage() { ASSERT_TRUE(page_.Create(IDD_ETC_PAGE, &host_)); }
+  // The page as the send view shows it on its tab.
+  void MakePage() {
+    ASSERT_TRUE(page_.Create(IDD_ETC_PAGE, &host_));
+    page_.ShowWindow(SW_SHOW);
+  }
   HWND Item(int id) const { return ::GetDlgItem(page_.m_hWnd, id); }
   bool Enabled(int id) const { return ::IsWindowEnabled(Item(id)) != FALSE; }
   bool Checked(int id) const { return ::IsDlgButtonChecked(page_.m_hWnd, id) == BST_CHECKED; }
@@ -71,6 +75,8 @@ TEST_F(EtcPageTest, TheCoverSheetControlsFollowTheAttachChoiceAndKeepTheirTexts)
   UserClick(Item(IDC_ETC_DO_NOT_ATTACH));
   EXPECT_FALSE(Enabled(IDC_ETC_SUBJECT));
   EXPECT_NE(::GetFocus(), Item(IDC_ETC_SUBJECT)) << "a disabled control keeps no focus";
+  EXPECT_TRUE(Checked(IDC_ETC_DO_NOT_ATTACH));
+  EXPECT_FALSE(Checked(IDC_ETC_ATTACH));
   ASSERT_TRUE(page_.UpdateData(TRUE));
   EXPECT_EQ(page_.m_nAttachCover, 0);
   EXPECT_EQ(std::u16string(page_.m_sSubject.GetString()), u"Quarterly figures") << "switched off, kept all the same";
