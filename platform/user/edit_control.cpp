@@ -4,6 +4,8 @@
 #include <string>
 
 #include "dialog_state.h"
+#include "platform/base/memory.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_queue.h"
@@ -74,6 +76,57 @@ WCHAR Filtered(DWORD style, WCHAR typed) {
   return typed;
 }
 
+// The selected text, and the range it spans.
+std::u16string Selected(HWND hwnd, const EditState& state) {
+  std::u16string text = TextOf(hwnd);
+  std::size_t start = std::min(std::min(state.selection_start, state.selection_end), text.size());
+  std::size_t end = std::min(std::max(state.selection_start, state.selection_end), text.size());
+  return text.substr(start, end - start);
+}
+
+// WM_COPY: the selection onto the clipboard as CF_UNICODETEXT; a password
+// is never copied.
+void Copy(HWND hwnd, const EditState& state) {
+  if (state.password_char) return;
+  std::u16string selected = Selected(hwnd, state);
+  if (selected.empty()) return;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (selected.size() + 1) * sizeof(char16_t));
+  auto* units = block ? static_cast<char16_t*>(GlobalLock(block)) : nullptr;
+  if (!units) {
+    if (block) GlobalFree(block);
+    return;
+  }
+  std::copy(selected.begin(), selected.end(), units);
+  units[selected.size()] = 0;
+  GlobalUnlock(block);
+  if (!OpenClipboard(hwnd)) {
+    GlobalFree(block);
+    return;
+  }
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+// WM_PASTE: the clipboard's text up to its terminator (and never past its
+// block) replaces the selection, held to the limit.
+void Paste(HWND hwnd, EditState& state) {
+  if (StyleOf(hwnd) & ES_READONLY) return;
+  if (!OpenClipboard(hwnd)) return;
+  std::u16string pasted;
+  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+    const std::size_t units = GlobalSize(block) / sizeof(char16_t);
+    if (const auto* text = static_cast<const char16_t*>(GlobalLock(block))) {
+      std::size_t length = 0;
+      while (length < units && text[length] != 0) ++length;
+      pasted.assign(text, length);
+      GlobalUnlock(block);
+    }
+  }
+  CloseClipboard();
+  if (!pasted.empty()) ReplaceSelection(hwnd, state, pasted);
+}
+
 void Type(HWND hwnd, EditState& state, WCHAR typed) {
   DWORD style = StyleOf(hwnd);
   if (style & ES_READONLY) return;
@@ -82,7 +135,15 @@ void Type(HWND hwnd, EditState& state, WCHAR typed) {
     ReplaceSelection(hwnd, state, u"");
     return;
   }
-  // Control characters are the dialog's (Tab, Enter, Esc), never text.
+  // Ctrl+V and Ctrl+X are the clipboard's (Ctrl+C too, also in a read-only
+  // field: WM_CHAR); the other control
+  // characters are the dialog's (Tab, Enter, Esc), never text.
+  if (typed == 0x16) return Paste(hwnd, state);
+  if (typed == 0x18) {
+    Copy(hwnd, state);
+    if (!state.password_char) ReplaceSelection(hwnd, state, u"");
+    return;
+  }
   if (typed < 0x20) return;
   WCHAR kept = Filtered(style, typed);
   if (kept) ReplaceSelection(hwnd, state, std::u16string(1, kept));
@@ -102,7 +163,22 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Edi
       return result;
     }
     case WM_CHAR:
-      Type(hwnd, state, static_cast<WCHAR>(wparam));
+      if (wparam == 0x03) {
+        Copy(hwnd, state);
+      } else {
+        Type(hwnd, state, static_cast<WCHAR>(wparam));
+      }
+      return 0;
+    case WM_COPY:
+      Copy(hwnd, state);
+      return 0;
+    case WM_CUT:
+      if (StyleOf(hwnd) & ES_READONLY || state.password_char) return 0;
+      Copy(hwnd, state);
+      ReplaceSelection(hwnd, state, u"");
+      return 0;
+    case WM_PASTE:
+      Paste(hwnd, state);
       return 0;
     case WM_KEYDOWN: {
       std::size_t length = static_cast<std::size_t>(GetWindowTextLengthW(hwnd));

@@ -25,13 +25,6 @@ Column* ItemOf(ListViewState* list, WPARAM index) {
   return list && index < list->columns.size() ? &list->columns[index] : nullptr;
 }
 
-void CopyOut(const std::u16string& text, LPWSTR buffer, int size) {
-  if (!buffer || size <= 0) return;
-  const std::size_t copied = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
-  std::copy_n(text.begin(), copied, buffer);
-  buffer[copied] = 0;
-}
-
 LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, HeaderState&) {
   ListViewState* list = ListOf(hwnd);
   switch (message) {
@@ -42,7 +35,7 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Hea
       auto* item = reinterpret_cast<HDITEMW*>(lparam);
       if (!column || !item) return FALSE;
       if (item->mask & HDI_WIDTH) item->cxy = column->width;
-      if (item->mask & HDI_TEXT) CopyOut(column->text, item->pszText, item->cchTextMax);
+      if (item->mask & HDI_TEXT) CopyColumnText(column->text, item->pszText, item->cchTextMax);
       if (item->mask & HDI_FORMAT) item->fmt = column->header_format;
       if (item->mask & HDI_IMAGE) item->iImage = column->image;
       return TRUE;

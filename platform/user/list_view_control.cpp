@@ -69,13 +69,6 @@ std::u16string& TextOf(Row& row, int column) {
   return row.texts[static_cast<std::size_t>(column)];
 }
 
-void CopyOut(const std::u16string& text, LPWSTR buffer, int size) {
-  if (!buffer || size <= 0) return;
-  const std::size_t copied = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
-  std::copy_n(text.begin(), copied, buffer);
-  buffer[copied] = 0;
-}
-
 void SetFields(Row& row, const LVITEMW& item) {
   if (item.iSubItem < 0) return;
   if (item.mask & LVIF_TEXT) TextOf(row, item.iSubItem) = item.pszText ? item.pszText : u"";
@@ -141,7 +134,7 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Lis
       if (!lparam || wparam >= state.columns.size()) return FALSE;
       auto& asked = *reinterpret_cast<LVCOLUMNW*>(lparam);
       const Column& column = state.columns[wparam];
-      if (asked.mask & LVCF_TEXT) CopyOut(column.text, asked.pszText, asked.cchTextMax);
+      if (asked.mask & LVCF_TEXT) CopyColumnText(column.text, asked.pszText, asked.cchTextMax);
       if (asked.mask & LVCF_WIDTH) asked.cx = column.width;
       if (asked.mask & LVCF_FMT) asked.fmt = column.format;
       if (asked.mask & LVCF_SUBITEM) asked.iSubItem = static_cast<int>(wparam);
@@ -179,7 +172,7 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Lis
       auto& item = *reinterpret_cast<LVITEMW*>(lparam);
       if (!InRange(state, item.iItem) || item.iSubItem < 0) return FALSE;
       Row& row = state.rows[static_cast<std::size_t>(item.iItem)];
-      if (item.mask & LVIF_TEXT) CopyOut(TextOf(row, item.iSubItem), item.pszText, item.cchTextMax);
+      if (item.mask & LVIF_TEXT) CopyColumnText(TextOf(row, item.iSubItem), item.pszText, item.cchTextMax);
       if (item.mask & LVIF_IMAGE) item.iImage = row.image;
       if (item.mask & LVIF_PARAM) item.lParam = row.param;
       if (item.mask & LVIF_STATE) item.state = row.state & item.stateMask;
@@ -197,7 +190,7 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Lis
       const auto index = static_cast<long>(static_cast<INT_PTR>(wparam));
       if (!item || !InRange(state, index) || item->iSubItem < 0) return 0;
       const std::u16string& text = TextOf(state.rows[static_cast<std::size_t>(index)], item->iSubItem);
-      CopyOut(text, item->pszText, item->cchTextMax);
+      CopyColumnText(text, item->pszText, item->cchTextMax);
       return item->cchTextMax > 0 ? static_cast<LRESULT>(std::min<std::size_t>(text.size(),
                                                                              static_cast<std::size_t>(item->cchTextMax - 1)))
                                   : 0;
@@ -301,6 +294,13 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Lis
 }
 
 }  // namespace
+
+void CopyColumnText(const std::u16string& text, LPWSTR buffer, int size) {
+  if (!buffer || size <= 0) return;
+  const std::size_t copied = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+  std::copy_n(text.begin(), copied, buffer);
+  buffer[copied] = 0;
+}
 
 LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return RunControl<ListViewState>(hwnd, message, wparam, lparam, HandleMessage);

@@ -34,6 +34,10 @@ struct ListViewState {
   HANDLE header_images = nullptr;  // the header's image list (HDM_SETIMAGELIST)
 };
 
+// Copies a text into a caller's buffer of `size` units, cut to fit with its
+// terminator; nothing for a null buffer or a size below 1.
+void CopyColumnText(const std::u16string& text, LPWSTR buffer, int size);
+
 // The header control's procedure ("SysHeader32").
 LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 

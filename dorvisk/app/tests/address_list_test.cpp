@@ -8,6 +8,7 @@
 #include "classlib/win_app.h"
 #include "fax_number_edit.h"
 #include "platform/kernel/module.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/dialog_user.h"
 #include "platform/user/image_lists.h"
 #include "platform/user/window.h"
@@ -299,7 +300,20 @@ TEST(FaxNumberEdit, TakesOnlyDialCharactersWhileTyping) {
       {"full-width digits and slash dropped", u"\uFF10\uFF11\uFF0F\uFF30", u""},
       {"kana dropped", u"\u3042", u""},
       {"backspace edits", u"12\b3", u"13"},
+      // Ctrl+V pastes what the clipboard holds, full-width and all: adding
+      // the destination checks the whole number.
+      {"Ctrl+V pastes any text", u"1\x16", u"1+\uFF18\uFF11a"},
   };
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 5 * sizeof(char16_t));
+  auto* units = static_cast<char16_t*>(GlobalLock(block));
+  std::u16string pasted = u"+\uFF18\uFF11a";
+  std::copy(pasted.begin(), pasted.end(), units);
+  units[pasted.size()] = 0;
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ControlHost host;

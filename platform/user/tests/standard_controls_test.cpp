@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/last_error.h"
+#include "platform/base/memory.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_user.h"
@@ -129,6 +132,67 @@ TEST_F(ControlTest, SetTextIsNotHeldToTheLimitAndPasswordEditsMask) {
   HWND plain = Make(WC_EDITW, 0, 31);
   EXPECT_EQ(SendMessageW(plain, EM_GETPASSWORDCHAR, 0, 0), 0);
   EXPECT_EQ(SendMessageW(plain, EM_GETLIMITTEXT, 0, 0), 30000);
+}
+
+// What the clipboard holds as text; empty when it holds none.
+std::u16string ClipboardText() {
+  EXPECT_TRUE(OpenClipboard(nullptr));
+  std::u16string text;
+  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const char16_t*>(GlobalLock(block));
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return text;
+}
+
+void SetClipboardText(const std::u16string& text) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+  auto* units = static_cast<char16_t*>(GlobalLock(block));
+  std::copy(text.begin(), text.end(), units);
+  units[text.size()] = 0;
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+TEST_F(ControlTest, EditCutsCopiesAndPastesThroughTheClipboard) {
+  HWND edit = Make(WC_EDITW, 0, 40, u"");
+  platform::user::UserType(edit, u"fax 0312");
+  SendMessageW(edit, EM_SETSEL, 4, 8);
+  platform::user::UserType(edit, u"\x03");  // Ctrl+C
+  EXPECT_EQ(ClipboardText(), u"0312");
+  platform::user::UserType(edit, u"\x18");  // Ctrl+X
+  EXPECT_EQ(TextOf(edit), u"fax ");
+  SendMessageW(edit, EM_SETSEL, 0, 0);
+  platform::user::UserType(edit, u"\x16");  // Ctrl+V at the start
+  EXPECT_EQ(TextOf(edit), u"0312fax ");
+  // Paste is held to the limit; a read-only edit takes none, a password
+  // edit gives none away.
+  SendMessageW(edit, EM_LIMITTEXT, 10, 0);
+  SetClipboardText(u"+81 abc");
+  SendMessageW(edit, EM_SETSEL, 8, 8);
+  SendMessageW(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(edit), u"0312fax +8");
+  HWND read_only = Make(WC_EDITW, ES_READONLY, 41, u"kept");
+  SendMessageW(read_only, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(read_only), u"kept");
+  HWND password = Make(WC_EDITW, ES_PASSWORD, 42, u"secret");
+  SendMessageW(password, EM_SETSEL, 0, 6);
+  SendMessageW(password, WM_COPY, 0, 0);
+  SendMessageW(password, WM_CUT, 0, 0);
+  EXPECT_EQ(ClipboardText(), u"+81 abc");
+  EXPECT_EQ(TextOf(password), u"secret");
+  // The clipboard has one opener at a time.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(OpenClipboard(nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(CloseClipboard());
+  EXPECT_FALSE(CloseClipboard());
+  EXPECT_EQ(GetLastError(), ERROR_CLIPBOARD_NOT_OPEN);
 }
 
 TEST_F(ControlTest, CheckBoxesToggleOnClicksOnlyAndNotifyThem) {
