@@ -25,7 +25,12 @@ int CListCtrl::InsertColumn(int nCol, LPCWSTR lpszColumnHeading, int nFormat, in
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
   HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
-  return header ? static_cast<CHeaderCtrl*>(FromHandle(header)) : nullptr;
+  if (!header) return nullptr;
+  if (m_header.m_hWnd != header) {
+    if (m_header.m_hWnd) m_header.Detach();
+    if (!m_header.Attach(header)) return nullptr;
+  }
+  return &m_header;
 }
 
 int CListCtrl::InsertItem(int nItem, LPCWSTR lpszItem) {

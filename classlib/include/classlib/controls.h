@@ -121,7 +121,8 @@ class CListCtrl : public CWnd {
     return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), MAKELPARAM(static_cast<WORD>(cx), 0)));
   }
   int GetColumnWidth(int nCol) const { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(nCol))); }
-  // The header's object: a temporary one, unless the caller bound its own.
+  // The header's object, the list's own (bound at the first call); null
+  // when the list has no header or another object holds it.
   CHeaderCtrl* GetHeaderCtrl() const;
   DWORD GetExtendedStyle() const { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
   DWORD SetExtendedStyle(DWORD dwNewStyle) {
@@ -147,6 +148,9 @@ class CListCtrl : public CWnd {
   BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
     return static_cast<BOOL>(SendMessage(LVM_SORTITEMSEX, static_cast<WPARAM>(dwData), reinterpret_cast<LPARAM>(pfnCompare)));
   }
+
+ private:
+  mutable CHeaderCtrl m_header;
 };
 
 class CTabCtrl : public CWnd {
