@@ -25,10 +25,10 @@ int CListCtrl::InsertColumn(int nCol, LPCWSTR lpszColumnHeading, int nFormat, in
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
   HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
-  if (!header) return nullptr;
+  if (header == nullptr) return nullptr;
   if (m_header.m_hWnd != header) {
-    if (m_header.m_hWnd) m_header.Detach();
-    if (!m_header.Attach(header)) return nullptr;
+    if (m_header.m_hWnd != nullptr) m_header.Detach();
+    if (!m_header.Attach(header)) return static_cast<CHeaderCtrl*>(FromHandlePermanent(header));
   }
   return &m_header;
 }
