@@ -145,9 +145,16 @@ WidgetTree::Entry& WidgetTree::Make(const WindowSnapshot& window) {
     case WidgetKind::kProgressBar:
       widget = gtk_progress_bar_new();
       break;
+    case WidgetKind::kTabStrip:
+      // A tab control holds its pages (and their lists) as child windows:
+      // its drawing lies under them in a container of its own.
+      widget = entry.container = NewContainer();
+      entry.drawn = MakeDrawnControl(window.hwnd);
+      gtk_layout_put(GTK_LAYOUT(entry.container), entry.drawn, 0, 0);
+      gtk_widget_show(entry.drawn);
+      break;
     case WidgetKind::kPicture:
     case WidgetKind::kListBox:
-    case WidgetKind::kTabStrip:
     case WidgetKind::kListView:
       widget = MakeDrawnControl(window.hwnd);
       break;
@@ -163,9 +170,11 @@ WidgetTree::Entry& WidgetTree::Make(const WindowSnapshot& window) {
     case WidgetKind::kRadioButton:
     case WidgetKind::kEdit:
     case WidgetKind::kListBox:
-    case WidgetKind::kTabStrip:
     case WidgetKind::kListView:
       FeedMouse(widget, window.hwnd);
+      break;
+    case WidgetKind::kTabStrip:
+      FeedMouse(entry.drawn, window.hwnd);
       break;
     default:
       break;
@@ -192,6 +201,7 @@ void WidgetTree::Place(Entry& entry, const WindowSnapshot& window) {
   // high, as GTK draws it.
   const int height = window.kind == WidgetKind::kComboBox ? -1 : window.place.height();
   gtk_widget_set_size_request(entry.widget, window.place.width(), height);
+  if (entry.drawn) gtk_widget_set_size_request(entry.drawn, window.place.width(), window.place.height());
 }
 
 void WidgetTree::Update(Entry& entry, const WindowSnapshot& window) {
@@ -264,9 +274,11 @@ void WidgetTree::Update(Entry& entry, const WindowSnapshot& window) {
       gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(widget), fraction);
       break;
     }
+    case WidgetKind::kTabStrip:
+      gtk_widget_queue_draw(entry.drawn);
+      break;
     case WidgetKind::kPicture:
     case WidgetKind::kListBox:
-    case WidgetKind::kTabStrip:
     case WidgetKind::kListView:
       gtk_widget_queue_draw(widget);
       break;

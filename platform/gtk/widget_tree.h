@@ -33,7 +33,8 @@ class WidgetTree {
     DWORD thread = 0;
     WidgetKind kind = WidgetKind::kHidden;
     GtkWidget* widget = nullptr;     // what is placed in the parent
-    GtkWidget* container = nullptr;  // where the children go (top-level windows, panes)
+    GtkWidget* container = nullptr;  // where the children go (top-level windows, panes, tab strips)
+    GtkWidget* drawn = nullptr;      // a tab strip's own drawing, under its children
     GtkWidget* partner = nullptr;    // a radio button's unseen partner (a reference of ours)
     gulong change_handler = 0;       // a combo box's "changed", blocked while the model sets it
     WindowSnapshot shown;

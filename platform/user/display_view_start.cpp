@@ -67,6 +67,8 @@ bool UseDisplayWhenShown() {
 
 bool DisplayViewStarted() { return g_started.load(); }
 
+bool DisplayViewWanted() { return g_wanted.load(); }
+
 namespace internal {
 
 void StartDisplayViewFor(HWND window) {

@@ -121,8 +121,7 @@ class CListCtrl : public CWnd {
     return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), MAKELPARAM(static_cast<WORD>(cx), 0)));
   }
   int GetColumnWidth(int nCol) const { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(nCol))); }
-  // The header's object, the list's own (bound at the first call); null
-  // when the list has no header or another object holds it.
+  // The header's object: a temporary one, unless the caller bound its own.
   CHeaderCtrl* GetHeaderCtrl() const;
   DWORD GetExtendedStyle() const { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
   DWORD SetExtendedStyle(DWORD dwNewStyle) {

@@ -1,10 +1,15 @@
 // The send-dialog program Dorvisk: its one application object, started by
-// the class library's program start.
+// the class library's program start. The person it asks sits at the session's
+// display when there is one: its windows are shown there.
 #include "classlib/win_app.h"
 #include "dorvisk_app.h"
+#include "platform/user/display_view.h"
 
 namespace {
 dorvisk::CDorviskApp theApp;
 }  // namespace
 
-int main() { return AfxWinMain(); }
+int main() {
+  platform::user::UseDisplayWhenShown();
+  return AfxWinMain();
+}

@@ -11,6 +11,7 @@
 #include "dorvisk_view.h"
 #include "main_frame.h"
 #include "platform/user/dialog_user.h"
+#include "platform/user/display_view.h"
 #include "platform/user/drawing.h"
 #include "platform/user/system_metrics.h"
 #include "platform/user/window_geometry.h"
@@ -240,9 +241,11 @@ BOOL CDorviskApp::RunSendMode(const CCmdLineInfo& info) {
 }
 
 BOOL CDorviskApp::ShowSendDialog() {
-  // Nobody could answer a window that no view shows and no user acts on:
+  // Nobody could answer a window that no display shows and no user acts on:
   // the job is not left waiting for it.
-  if (platform::user::CurrentDialogUser() == nullptr) return CancelSendWithoutWindows(*this);
+  if (platform::user::CurrentDialogUser() == nullptr && !platform::user::DisplayViewWanted()) {
+    return CancelSendWithoutWindows(*this);
+  }
   m_strAppTitle = m_strDriverName.IsEmpty() ? m_UIString.m_sWindowTitle : m_strDriverName;
   m_strAuthFailureText = m_UIString.m_sMessages[2];
   m_strCommFailureText = m_UIString.m_sMessages[3];

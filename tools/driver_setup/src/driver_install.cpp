@@ -19,6 +19,9 @@ constexpr const char* kDriverFiles[] = {
     "libplatform.so", "libplatform_user.so", "Brimlet.so", "Caddow.so", "Harlune.so", "Jaskel.so", "Fennor.so",
     "Pellamy.so",     "Trennic.so",          "Sorvald.so", "Gorlet.so", "Dorvisk",    "Lindrey",   "Vantor.ini",
     "libplatform_inet.so", "libplatform_snmp.so", "compstui.so",
+    // The display's view, which libplatform_user.so loads from beside itself
+    // when the send-dialog program shows its windows at a display.
+    "libplatform_gtk.so",
 };
 
 // Copies through a temporary name and a rename, so a library that a running

@@ -8,32 +8,19 @@
 // job cancelled, with nothing delivered. An application that ends while
 // its watch thread runs ends cleanly.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "caddow/settings_records.h"
 #include "default_device.h"
-#include "devsim_process.h"
-#include "driver_common/auth_bridges.h"
-#include "driver_common/printer_handle.h"
 #include "driver_setup/driver_install.h"
-#include "driver_setup/fax_queue.h"
 #include "job_sheets.h"
-#include "pellamy/pellamy.h"
 #include "pjldump/pjl_parser.h"
-#include "platform/base/last_error.h"
-#include "platform/base/unicode.h"
-#include "platform/kernel/module.h"
-#include "platform/spooler/spooler.h"
 #include "run_program.h"
-#include "temp_folder.h"
+#include "send_dialog_machine.h"
 #include "temp_machine_root.h"
 
 namespace faxprint {
@@ -41,14 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::RunProgram;
-
-constexpr char16_t kQueue[] = u"Norvane Fax";
-constexpr char kUsers[] = R"([user]
-name = alice
-password = Sesam-0pen
-display_name = Alice Liddell
-group = Sales
-)";
 
 std::vector<std::string> ArgsIn(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -62,117 +41,7 @@ std::vector<std::string> ArgsIn(const fs::path& file) {
   return args;
 }
 
-// faxprint, started by the test, installs the driver from the test's package.
-class ScopedPackageVariable {
- public:
-  explicit ScopedPackageVariable(const fs::path& package) { ::setenv(kDriverPackageVariable, package.c_str(), 1); }
-  ~ScopedPackageVariable() { ::unsetenv(kDriverPackageVariable); }
-  ScopedPackageVariable(const ScopedPackageVariable&) = delete;
-  ScopedPackageVariable& operator=(const ScopedPackageVariable&) = delete;
-};
-
-// A machine with the driver, the fax queue, a user logged in on it and the
-// queue's settings asking for the send dialog (Simple Mode, with the user
-// in the settings' user block as the FAX page puts it there).
-class FaxprintSendDialog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(MakePackage());
-    auto installed = driver_setup::InstallDriver(package_);
-    ASSERT_TRUE(installed.ok) << installed.error;
-    drivers_ = root_.path() / "drivers";
-    ASSERT_TRUE(platform::AddStandardTcpIpPort(u"127.0.0.1_9", u"127.0.0.1", 9));
-    std::string error;
-    ASSERT_TRUE(driver_setup::AddFaxQueue(kQueue, u"127.0.0.1_9", error)) << error;
-    std::ofstream(scratch_.path() / "users.ini") << kUsers;
-    ASSERT_TRUE(web_.Start(DEVSIM_PROGRAM, scratch_.path() / "web",
-                           {"--http-port", "0", "--fixture", (scratch_.path() / "users.ini").string()}, error))
-        << error;
-    ASSERT_NO_FATAL_FAILURE(LogIn());
-    ASSERT_NO_FATAL_FAILURE(AskForTheSendDialog());
-  }
-
-  // The login as the settings plug-in makes it: the installed library by
-  // its full path.
-  void LogIn() {
-    HMODULE pellamy = LoadLibraryW(platform::FromPath(drivers_ / "Pellamy.so").c_str());
-    ASSERT_NE(pellamy, nullptr) << GetLastError();
-    auto set_user =
-        reinterpret_cast<PFN_SetAuthenticationUserInfoW>(GetProcAddress(pellamy, "SetAuthenticationUserInfoW"));
-    ASSERT_NE(set_user, nullptr);
-    USERINFOW alice{};
-    std::memcpy(alice.UserName, u"alice", sizeof(u"alice"));
-    std::memcpy(alice.DisplayName, u"Alice Liddell", sizeof(u"Alice Liddell"));
-    std::memcpy(alice.UserGroup, u"Sales", sizeof(u"Sales"));
-    const BOOL stored = set_user(kQueue, web_.http_port(), FALSE, &alice, u"Sesam-0pen");
-    const DWORD error = GetLastError();
-    FreeLibrary(pellamy);
-    ASSERT_TRUE(stored) << error;
-  }
-
-  void AskForTheSendDialog() {
-    driver_common::ScopedPrinter printer(kQueue, PRINTER_ALL_ACCESS);
-    ASSERT_TRUE(printer.is_open());
-    auto info = driver_common::ReadPrinterInfo2(printer.get());
-    ASSERT_TRUE(info && info->get()->pDevMode != nullptr);
-    const DEVMODEW* stored = info->get()->pDevMode;
-    ASSERT_EQ(std::size_t{stored->dmSize} + stored->dmDriverExtra, sizeof(DRVDEVMODE));
-    DRVDEVMODE devmode;
-    std::memcpy(&devmode, stored, sizeof devmode);
-    std::u16string_view(u"alice").copy(devmode.Blocks.UserInfo.User.UserName, 67);
-    devmode.Blocks.SimpleMode = 1;
-    info->get()->pDevMode = &devmode.dm;
-    info->get()->pSecurityDescriptor = nullptr;
-    ASSERT_TRUE(SetPrinterW(printer.get(), 2, reinterpret_cast<LPBYTE>(info->get()), 0));
-  }
-
-  // The test's own driver package, which faxprint installs from: the built
-  // driver's files, with the send-dialog program the test chooses.
-  void MakePackage() {
-    std::error_code error;
-    fs::create_directories(package_);
-    for (const auto& entry : fs::directory_iterator(DRIVER_BUILD_FOLDER, error)) {
-      if (!entry.is_regular_file()) continue;
-      fs::create_symlink(entry.path(), package_ / entry.path().filename(), error);
-      ASSERT_FALSE(error) << error.message();
-    }
-    ASSERT_TRUE(fs::is_regular_file(package_ / "Dorvisk"));
-  }
-
-  // The package's send-dialog program: the player in `role`, or (null) the
-  // driver's own program again.
-  void InstallProgram(const char* role) {
-    const fs::path program = package_ / "Dorvisk";
-    // The package holds links to the build: never write through one.
-    fs::remove(program);
-    if (role == nullptr) {
-      fs::create_symlink(fs::path(DRIVER_BUILD_FOLDER) / "Dorvisk", program);
-      return;
-    }
-    std::ofstream(program, std::ios::binary | std::ios::trunc)
-        << "#!/bin/sh\nexec '" << SEND_DIALOG_PLAYER << "' " << role << " '" << args_file_.string() << "' \"$@\"\n";
-    ::chmod(program.c_str(), 0755);
-  }
-
-  // faxprint's job to its own simulator; the simulator's folder of jobs.
-  platform::testing::ProgramResult Print() { return RunProgram({FAXPRINT_PROGRAM, SAMPLE_PBM}); }
-  bool AnyJobDelivered() const {
-    std::error_code ignored;
-    const fs::path jobs = root_.path() / "devsim";
-    for (const auto& entry : fs::directory_iterator(jobs, ignored)) {
-      if (entry.path().filename().string().starts_with("job-")) return true;
-    }
-    return false;
-  }
-
-  platform::testing::TempMachineRoot root_;
-  platform::testing::TempFolder scratch_;
-  devsim::testing::DevsimProcess web_;
-  fs::path drivers_;
-  fs::path args_file_ = scratch_.path() / "program-args";
-  fs::path package_ = scratch_.path() / "package";
-  ScopedPackageVariable package_variable_{package_};
-};
+using FaxprintSendDialog = testing::SendDialogMachine;
 
 TEST_F(FaxprintSendDialog, ChosenDestinationsReachTheDevicesJob) {
   InstallProgram("send");

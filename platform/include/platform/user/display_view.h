@@ -24,6 +24,10 @@ bool UseDisplayWhenShown();
 // Whether the display's view is in force.
 bool DisplayViewStarted();
 
+// Whether UseDisplayWhenShown found a display named: the windows will be
+// shown to a person there (unless the view then cannot start).
+bool DisplayViewWanted();
+
 // The name of the entry libplatform_gtk.so exports: a function of type
 // StartDisplayViewFunction that opens the display and answers its view and
 // its message boxes, both living as long as the process, or false.
