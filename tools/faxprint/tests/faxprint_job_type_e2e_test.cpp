@@ -16,6 +16,7 @@
 #include "driver_common/printer_handle.h"
 #include "driver_setup/driver_install.h"
 #include "platform/spooler/spooler.h"
+#include "queue_devmode.h"
 #include "run_program.h"
 #include "temp_machine_root.h"
 
@@ -23,25 +24,9 @@ namespace faxprint {
 namespace {
 
 using platform::testing::RunProgram;
+using testing::ChangeQueueDevMode;
 
 constexpr LONG kCoverPageJob = 3;
-
-// The queue's default DEVMODE with `job_type`, as the document property
-// sheet would store it.
-void SetDefaultJobType(LONG job_type) {
-  driver_common::ScopedPrinter printer(kDefaultQueueName, PRINTER_ALL_ACCESS);
-  ASSERT_TRUE(printer.is_open());
-  auto info = driver_common::ReadPrinterInfo2(printer.get());
-  ASSERT_TRUE(info && info->get()->pDevMode != nullptr);
-  const DEVMODEW* stored = info->get()->pDevMode;
-  ASSERT_EQ(std::size_t{stored->dmSize} + stored->dmDriverExtra, sizeof(DRVDEVMODE));
-  DRVDEVMODE devmode;
-  std::memcpy(&devmode, stored, sizeof devmode);
-  devmode.Blocks.JobType = job_type;
-  info->get()->pDevMode = &devmode.dm;
-  info->get()->pSecurityDescriptor = nullptr;
-  ASSERT_TRUE(SetPrinterW(printer.get(), 2, reinterpret_cast<LPBYTE>(info->get()), 0));
-}
 
 TEST(FaxprintJobType, ACoverPageJobNeedsAModelOfTheList) {
   struct Case {
@@ -64,7 +49,7 @@ TEST(FaxprintJobType, ACoverPageJobNeedsAModelOfTheList) {
     std::string error;
     auto device = DefaultDevice::SetUp(paths, error);
     ASSERT_TRUE(device) << error;
-    SetDefaultJobType(kCoverPageJob);
+    ChangeQueueDevMode(kDefaultQueueName, [](DRVDEVMODE& devmode) { devmode.Blocks.JobType = kCoverPageJob; });
 
     auto printed = RunProgram({FAXPRINT_PROGRAM, "--queue", "Norvane Fax", SAMPLE_PBM});
     ASSERT_EQ(printed.exit_code, 0) << printed.errors;

@@ -18,6 +18,7 @@
 #include "platform/base/unicode.h"
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler.h"
+#include "queue_devmode.h"
 
 namespace faxprint::testing {
 
@@ -62,20 +63,11 @@ void SendDialogMachine::LogIn() {
 }
 
 void SendDialogMachine::AskForTheSendDialog() {
-  driver_common::ScopedPrinter printer(kSendDialogQueue, PRINTER_ALL_ACCESS);
-  ASSERT_TRUE(printer.is_open());
-  auto info = driver_common::ReadPrinterInfo2(printer.get());
-  ASSERT_TRUE(info && info->get()->pDevMode != nullptr);
-  const DEVMODEW* stored = info->get()->pDevMode;
-  ASSERT_EQ(std::size_t{stored->dmSize} + stored->dmDriverExtra, sizeof(DRVDEVMODE));
-  DRVDEVMODE devmode;
-  std::memcpy(&devmode, stored, sizeof devmode);
-  std::u16string_view(u"alice").copy(devmode.Blocks.UserInfo.User.UserName, 67);
-  devmode.Blocks.SimpleMode = 1;
-  AdjustSettings(devmode);
-  info->get()->pDevMode = &devmode.dm;
-  info->get()->pSecurityDescriptor = nullptr;
-  ASSERT_TRUE(SetPrinterW(printer.get(), 2, reinterpret_cast<LPBYTE>(info->get()), 0));
+  ChangeQueueDevMode(kSendDialogQueue, [this](DRVDEVMODE& devmode) {
+    std::u16string_view(u"alice").copy(devmode.Blocks.UserInfo.User.UserName, 67);
+    devmode.Blocks.SimpleMode = 1;
+    AdjustSettings(devmode);
+  });
 }
 
 // The test's own driver package, which faxprint installs from: the built
