@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "loaded_module_copy.h"
@@ -38,9 +40,13 @@ TEST_F(UIStringsTest, WithoutALanguageFileTheStringTableGivesEnglishModeTabs) {
   EXPECT_EQ(page.m_nTabCount, 10);
   const char16_t* rows[] = {u"あ行", u"か行", u"さ行", u"た行", u"な行", u"は行", u"ま行", u"や行"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(page.m_sTabCaptions[i], rows[i]) << i;
-  // "ら行" and "わ行" belong to the Japanese mode only; 2111 to 2113 come from
-  // language files, and the places behind the group caption stay empty.
-  for (int i = 8; i < kTabCaptionPlaces; ++i) EXPECT_TRUE(page.m_sTabCaptions[i].IsEmpty()) << i;
+  // "ら行" and "わ行" belong to the Japanese mode only: "other", "search
+  // result" and "group" follow the eight rows, and the places behind the
+  // group caption stay empty.
+  EXPECT_EQ(page.m_sTabCaptions[8], u"その他");
+  EXPECT_EQ(page.m_sTabCaptions[9], u"検索結果");
+  EXPECT_EQ(page.m_sTabCaptions[page.m_nTabCount], u"グループ");
+  for (int i = page.m_nTabCount + 1; i < kTabCaptionPlaces; ++i) EXPECT_TRUE(page.m_sTabCaptions[i].IsEmpty()) << i;
   const char16_t* buttons[] = {u"&FAX >", u"&TO >", u"&CC >", u"&BCC >", u"ReTry"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(page.m_sButtons[i], buttons[i]) << i;
   const __TAG_AI__& columns = strings.m_SendView.m_Columns;
@@ -48,6 +54,23 @@ TEST_F(UIStringsTest, WithoutALanguageFileTheStringTableGivesEnglishModeTabs) {
   EXPECT_EQ(columns.m_sCompanyReading, u"Company Name Kana");
   EXPECT_EQ(columns.m_sNameReading, u"Name Kana");
   EXPECT_FALSE(page.m_Columns != columns);
+  // Every text a window shows has a default; only the texts that language
+  // files alone supply stay empty.
+  auto shown_texts_are_set = [](const auto& texts, std::initializer_list<int> language_file_only) {
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+      const bool file_only = std::find(language_file_only.begin(), language_file_only.end(), i) != language_file_only.end();
+      EXPECT_EQ(texts[static_cast<std::size_t>(i)].IsEmpty(), file_only) << i;
+    }
+  };
+  shown_texts_are_set(strings.m_SendView.m_sTexts, {});
+  shown_texts_are_set(page.m_sManualEntry, {6, 7, 8, 9, 10});
+  shown_texts_are_set(page.m_sAddressBook, {8, 9, 10});
+  shown_texts_are_set(strings.m_sOtherSettings, {7, 8, 9});
+  EXPECT_EQ(strings.m_SendView.m_sTexts[1], u"その他の設定");
+  EXPECT_EQ(strings.m_sOtherSettings[15], u"Off");
+  EXPECT_EQ(strings.m_sOtherSettings[16], u"On");
+  EXPECT_EQ(columns.m_sFaxNumber, u"FAX番号");
+  EXPECT_EQ(strings.m_sMessages[0], u"バージョン情報(&A)...");
   EXPECT_EQ(strings.m_sMessages[2], u"認証に失敗しました。");
   EXPECT_EQ(strings.m_sMessages[3], u"プリンターとの通信でエラーが発生しました。");
   EXPECT_EQ(strings.LanguageVersion(), u"-");
