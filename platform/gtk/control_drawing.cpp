@@ -24,6 +24,18 @@ void DrawText(GtkWidget* widget, cairo_t* cr, const std::string& text, double x,
   g_object_unref(layout);
 }
 
+// A list view's cell: its text inside the column and nowhere else, as the
+// list's own drawing clips it; a hidden (zero-width) column shows nothing.
+void DrawCellText(GtkWidget* widget, cairo_t* cr, const std::string& text, double left, double top, int column_width,
+                  int height) {
+  if (column_width <= 0) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, left, top, column_width, height);
+  cairo_clip(cr);
+  DrawText(widget, cr, text, left + 4, top, column_width - 8, height);
+  cairo_restore(cr);
+}
+
 void Fill(cairo_t* cr, double x, double y, double width, double height, double r, double g, double b) {
   cairo_set_source_rgb(cr, r, g, b);
   cairo_rectangle(cr, x, y, width, height);
@@ -70,7 +82,7 @@ void DrawListView(GtkWidget* widget, cairo_t* cr, const WindowSnapshot& shown, i
     double left = 0;
     for (std::size_t column = 0; column < shown.column_widths.size() && column < shown.rows[row].size(); ++column) {
       Ink(cr, selected);
-      DrawText(widget, cr, shown.rows[row][column], left + 4, top, shown.column_widths[column] - 8, kRowHeight);
+      DrawCellText(widget, cr, shown.rows[row][column], left, top, shown.column_widths[column], kRowHeight);
       left += shown.column_widths[column];
     }
   }
@@ -78,7 +90,7 @@ void DrawListView(GtkWidget* widget, cairo_t* cr, const WindowSnapshot& shown, i
   double left = 0;
   for (std::size_t column = 0; column < shown.column_widths.size() && column < shown.column_texts.size(); ++column) {
     Ink(cr, false);
-    DrawText(widget, cr, shown.column_texts[column], left + 4, 0, shown.column_widths[column] - 8, kHeaderHeight);
+    DrawCellText(widget, cr, shown.column_texts[column], left, 0, shown.column_widths[column], kHeaderHeight);
     left += shown.column_widths[column];
   }
   left = 0;

@@ -184,7 +184,12 @@ TEST_F(FaxprintSendDialogOnDisplay, TheDestinationsCoverPageAndSubjectChosenOnSc
   platform::testing::TypeText(window_, "Quarterly figures");
   platform::testing::TakeSettledScreenshot(window_, std::string(ARTEFACT_FOLDER) + "/send-dialog-before-send.png");
   Click(PageTab(0));
-  platform::testing::TakeSettledScreenshot(window_, std::string(ARTEFACT_FOLDER) + "/send-dialog-destinations.png");
+  const Screenshot destinations =
+      platform::testing::TakeSettledScreenshot(window_, std::string(ARTEFACT_FOLDER) + "/send-dialog-destinations.png");
+  // The book's entries have no company: their company cells stay blank, and
+  // the hidden columns before them show nothing either.
+  const Point name = ListRow(0);
+  EXPECT_EQ(destinations.DarkPixels(name.x - 116, name.y - 6, name.x - 30, name.y + 6), 0);
   Click(InView(kSendButton));
 
   const auto printed = Finish();
