@@ -44,6 +44,14 @@ constexpr char kCancelTag[] = "CDorviskView::OnBnClickedBtnCancel";
 constexpr int kDefaultSortColumn = 4;
 // The column kind of CAt that shows each record field.
 constexpr int kKindOfField[__TAG_AI__::kFieldCount] = {4, 0, 5, 1, 6, 2, 3, 7, 8, 9, 10, 11};
+// The destination lists' places and column widths are pixels of the view
+// as Windows lays it out with its dialog font, whose base units for this
+// view are 7 x 14: the lists sit under their labels, inside the frame of the
+// destinations. A display whose dialog font measures otherwise lays the
+// view's template out larger or smaller, so those pixels follow the view's
+// own units there, or the lists would run past the frame and the window.
+constexpr int kWindowsBaseUnitX = 7;
+constexpr int kWindowsBaseUnitY = 14;
 // The widths of the list columns (0: hidden); the fourth to seventh differ
 // per list, the last one filling the list.
 constexpr std::array<std::array<int, __TAG_AI__::kFieldCount>, kDestinationListCount> kColumnWidths = {{
@@ -53,6 +61,7 @@ constexpr std::array<std::array<int, __TAG_AI__::kFieldCount>, kDestinationListC
     {0, 0, 0, 0, kNarrowColumnWidth, kNarrowColumnWidth, kDestinationListWidth - 2 * kNarrowColumnWidth},
     {0, 0, 0, 0, 0, 0, kDestinationListWidth},
 }};
+constexpr std::size_t kFillingColumn = 6;
 // The view's texts of the send-view record, by place.
 enum SendViewText {
   kAddressTabText = 0,
@@ -250,9 +259,16 @@ void CDorviskView::OnInitialUpdate() {
 
 void CDorviskView::CreateDestinationLists() {
   const __TAG_AI__& titles = App()->m_UIString.m_SendView.m_Columns;
+  RECT units{0, 0, 4, 8};
+  ::MapDialogRect(m_hWnd, &units);
+  auto scale = [](int pixels, LONG ours, int windows) {
+    return static_cast<int>((pixels * ours + windows / 2) / windows);
+  };
+  auto x = [&](int pixels) { return scale(pixels, units.right, kWindowsBaseUnitX); };
+  auto y = [&](int pixels) { return scale(pixels, units.bottom, kWindowsBaseUnitY); };
   for (int i = 0; i < kDestinationListCount; ++i) {
     auto* list = new CAt;
-    const RECT rect{588, 60 + 130 * i, 931, 165 + 130 * i};
+    const RECT rect{x(588), y(60 + 130 * i), x(931), y(165 + 130 * i)};
     if (!list->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, rect, this,
                       static_cast<UINT>(IDC_VIEW_FIRST_LIST + i))) {
       delete list;
@@ -262,9 +278,16 @@ void CDorviskView::CreateDestinationLists() {
     list->SetFontHandle(GetFontHandle());
     list->ShowWindow(SW_SHOW);
     const auto& fields = kListColumnFields[static_cast<std::size_t>(i)];
+    // The seventh column fills what the others leave of the list.
+    const auto& widths = kColumnWidths[static_cast<std::size_t>(i)];
+    int others = 0;
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+      if (column != kFillingColumn) others += x(widths[column]);
+    }
     for (std::size_t column = 0; column < fields.size(); ++column) {
       const int field = fields[column];
-      list->AddColumn(titles.Field(field).GetString(), kColumnWidths[static_cast<std::size_t>(i)][column], kKindOfField[field]);
+      const int width = column == kFillingColumn ? (rect.right - rect.left) - others : x(widths[column]);
+      list->AddColumn(titles.Field(field).GetString(), width, kKindOfField[field]);
     }
     list->SetSortColumn(kDefaultSortColumn);
     list->SortItems();

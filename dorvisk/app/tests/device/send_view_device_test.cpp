@@ -215,6 +215,47 @@ TEST_F(SendView, TheChosenDestinationsCoverPageAndSubjectReachTheJob) {
   EXPECT_EQ(app_->m_pMainWnd, nullptr) << "Send closes the program's window";
 }
 
+// The lists' places are pixels of the view at Windows's dialog font; at
+// this platform's font the view is laid out smaller, and the lists must still
+// lie inside the frame of the destinations, each under its label, their
+// columns filling them.
+TEST_F(SendView, TheDestinationListsLieInsideTheirFrameUnderTheirLabels) {
+  JobPipeRecorder pipe;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto place = [this](HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, view_->m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  RECT client{};
+  GetClientRect(view_->m_hWnd, &client);
+  const RECT frame = place(Item(1002));
+  const int labels[kDestinationListCount] = {1003, 1004, 1005, 1006, 2300};
+  for (int i = 0; i < kDestinationListCount; ++i) {
+    const RECT list = place(List(i));
+    EXPECT_GT(list.left, frame.left) << i;
+    EXPECT_LT(list.right, frame.right) << i;
+    EXPECT_LE(list.right, client.right) << i;
+    EXPECT_GT(list.top, frame.top) << i;
+    EXPECT_LT(list.bottom, frame.bottom) << i;
+    // With the group list shown each list gives up a share of its height
+    // and moves up with its label: the label stays on top of it.
+    EXPECT_GT(list.top, place(Item(labels[i])).top) << i << ": the list covers its label";
+    if (i + 1 < kDestinationListCount) {
+      EXPECT_LE(list.bottom, place(List(i + 1)).top) << i;
+      EXPECT_LE(list.bottom, place(Item(labels[i + 1])).top) << i;
+    }
+    int columns = 0;
+    for (int column = 0; column < __TAG_AI__::kFieldCount; ++column) {
+      columns += static_cast<int>(SendMessageW(List(i), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    }
+    EXPECT_EQ(columns, list.right - list.left) << i;
+  }
+  UserClick(Item(IDC_VIEW_CANCEL));
+  EXPECT_EQ(pipe.Bytes(), "Cancel");
+}
+
 TEST_F(SendView, CancelTellsTheJobAndClosesTheWindow) {
   JobPipeRecorder pipe;
   ASSERT_NO_FATAL_FAILURE(Open());
