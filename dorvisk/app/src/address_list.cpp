@@ -18,7 +18,7 @@ int FieldOfColumnKind(int kind) { return kind >= 0 && kind < CAt::kColumns ? kFi
 
 using dorvisk::FieldOfColumnKind;
 
-IMPLEMENT_DYNAMIC(CAt, CListCtrl)
+IMPLEMENT_DYNCREATE(CAt, CListCtrl)
 
 BEGIN_MESSAGE_MAP(CAt, CListCtrl)
   ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnLvnColumnclick)

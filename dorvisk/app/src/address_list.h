@@ -35,7 +35,7 @@ int FieldOfColumnKind(int kind);
 }  // namespace dorvisk
 
 class CAt : public CListCtrl {
-  DECLARE_DYNAMIC(CAt)
+  DECLARE_DYNCREATE(CAt)
 
  public:
   static constexpr int kColumns = __TAG_AI__::kFieldCount;

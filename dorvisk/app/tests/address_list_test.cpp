@@ -284,6 +284,20 @@ TEST(AddressList, ListDeletesItselfWithItsWindow) {
   EXPECT_TRUE(deleted);
 }
 
+// A list made from its class record alone is a working list of its own kind.
+TEST(AddressList, IsMadeFromItsClassRecord) {
+  CObject* made = RUNTIME_CLASS(CAt)->CreateObject();
+  ASSERT_NE(made, nullptr);
+  auto* list = DYNAMIC_DOWNCAST(CAt, made);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->IsKindOf(RUNTIME_CLASS(CListCtrl)));
+  ControlHost host;
+  RECT place{0, 0, 300, 200};
+  ASSERT_TRUE(list->Create(LVS_REPORT, place, &host.window(), 4001));
+  EXPECT_EQ(list->AddColumn(u"Name", 100, 1), 0);
+  host.window().DestroyWindow();  // the list deletes itself with its window
+}
+
 // What the fax-number field keeps of what the user types.
 TEST(FaxNumberEdit, TakesOnlyDialCharactersWhileTyping) {
   struct Case {
