@@ -137,7 +137,7 @@ void CWinApp::OnFileNew() {
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
   switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
-      OnFileNew();
+      if (!OnCmdMsg(ID_FILE_NEW, 0)) OnFileNew();
       return m_pMainWnd != nullptr;
     case CCommandLineInfo::FileNothing:
       return TRUE;

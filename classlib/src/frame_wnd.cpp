@@ -105,6 +105,12 @@ CDocument* CFrameWnd::GetActiveDocument() const {
   return m_pViewActive != nullptr ? m_pViewActive->GetDocument() : nullptr;
 }
 
+BOOL CFrameWnd::RouteCommand(UINT nID, int nCode) {
+  if (m_pViewActive != nullptr && m_pViewActive->OnCmdMsg(nID, nCode)) return TRUE;
+  CWinApp* app = AfxGetApp();
+  return app != nullptr && app->OnCmdMsg(nID, nCode);
+}
+
 void CFrameWnd::OnClose() { DestroyWindow(); }
 
 void CFrameWnd::PostNcDestroy() { delete this; }

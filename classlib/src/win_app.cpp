@@ -6,7 +6,7 @@
 #include "platform/base/path.h"
 #include "platform/kernel/module.h"
 
-IMPLEMENT_DYNAMIC(CWinApp, CObject)
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/user/window_focus.h"
 #include "platform/user/window_geometry.h"
 
-IMPLEMENT_DYNAMIC(CWnd, CObject)
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 namespace {
 
@@ -297,5 +297,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, bool* handl
     }
     if (!map->pfnGetBaseMap) break;
   }
+  if (message == WM_COMMAND && RouteCommand(id, code)) *handled = true;
   return 0;
 }
+
+BOOL CWnd::RouteCommand(UINT, int) { return FALSE; }

@@ -66,6 +66,9 @@ class CFrameWnd : public CWnd {
 
  protected:
   LRESULT OnSizeMessage(WPARAM wParam, LPARAM lParam);
+  // A command the frame's own map does not take goes to its active view,
+  // then to the application.
+  BOOL RouteCommand(UINT nID, int nCode) override;
 
   DECLARE_MESSAGE_MAP()
 

@@ -25,6 +25,7 @@
 // copy of this library, a module's code never sees another module's state.
 #pragma once
 
+#include "classlib/cmd_target.h"
 #include "classlib/cstring.h"
 #include "classlib/list.h"
 #include "classlib/object.h"
@@ -63,7 +64,7 @@ class AFX_MAINTAIN_STATE {
 
 #define AFX_MANAGE_STATE(p) AFX_MAINTAIN_STATE _afx_managed_state(p)
 
-class CWinApp : public CObject {
+class CWinApp : public CCmdTarget {
   DECLARE_DYNAMIC(CWinApp)
 
  public:
@@ -92,9 +93,10 @@ class CWinApp : public CObject {
   // and view.
   void OnFileNew();
   // Carries out the parsed command line's shell command; only FileNew (a new
-  // document) and FileNothing are known. FALSE when the command failed or
-  // when, after it, there is no main window (the document's first showing
-  // closed it).
+  // document: the new-file command through the application's map, where a
+  // program maps it, else OnFileNew) and FileNothing are known. FALSE when
+  // the command failed or when, after it, there is no main window (the
+  // document's first showing closed it).
   BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
   LPCWSTR m_pszAppName;

@@ -93,6 +93,11 @@ void CDorviskApp::LoadUIStrings() {
 
 void CDorviskApp::BuildLanguageClassTable() { ::BuildLanguageClassTable(m_nLanguageMode, m_LanguageClass); }
 
+BEGIN_MESSAGE_MAP(CDorviskApp, CWinApp)
+  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+  ON_COMMAND(ID_FILE_NEW, OnFileNew)
+END_MESSAGE_MAP()
+
 void CDorviskApp::OnAppAbout() {
   CAboutDlg about(m_UIString);
   about.DoModal();

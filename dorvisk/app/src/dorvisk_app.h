@@ -26,7 +26,6 @@ class CDorviskView;
 inline constexpr char16_t kSingleInstanceMutex[] = u"Dorvisk";
 inline constexpr HRESULT kAlreadyRunning = static_cast<HRESULT>(0x800700B7);
 inline constexpr DWORD kInstanceWaitMs = 30000;
-inline constexpr UINT ID_APP_ABOUT = 57664;
 // The send dialog's document template: its frame's title string.
 inline constexpr UINT kMainFrameResource = 111;
 
@@ -92,6 +91,10 @@ class CDorviskApp : public CWinApp, public DeviceData {
   BOOL RunJobTypeDialog(const CCmdLineInfo& info);
   BOOL RunTransmitResult(const CCmdLineInfo& info);
   BOOL RunSendMode(const CCmdLineInfo& info);
+
+  // The About command, and the new-file command of the program's start
+  // (ProcessShellCommand), to the class library's handler.
+  DECLARE_MESSAGE_MAP()
 };
 
 // The send mode's answer while its windows cannot be shown: "Cancel" on the

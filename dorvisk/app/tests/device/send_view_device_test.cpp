@@ -5,9 +5,11 @@
 // windows show is checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "about_dialog.h"
 #include "device_test_fixture.h"
 #include "dorvisk_app.h"
 #include "dorvisk_view.h"
@@ -106,7 +108,6 @@ int Rows(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUN
 class SendView : public DeviceTest {
  protected:
   void SetUp() override {
-    user_.Wait(0);  // someone is at the screen; the test acts itself
     ASSERT_NO_FATAL_FAILURE(pellamy::testing::AddTcpPort(u"Device", u"127.0.0.1"));
     ASSERT_NO_FATAL_FAILURE(pellamy::testing::AddQueue(kQueue, u"Device", kGuid));
     ASSERT_NO_FATAL_FAILURE(pellamy::testing::StoreUser(DORVISK_TEST_CODEC, pellamy::testing::UserKeyOf(kGuid)));
@@ -353,6 +354,28 @@ TEST_F(SendView, TheFramesSystemMenuHasTheAboutItemAndIsFixedSize) {
   EXPECT_EQ(TextOf(frame), kQueue) << "the printer's name is the title";
   platform::user::UserClose(frame);
   EXPECT_EQ(pipe.Bytes(), "Cancel") << "closing the window cancels the job";
+}
+
+// The About command reaches the application through the frame, as the
+// system menu's item reaches the frame: each shows the about box once.
+TEST_F(SendView, TheAboutCommandAndTheSystemMenusItemEachShowTheAboutBox) {
+  JobPipeRecorder pipe;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  HWND frame = app_->m_pMainWnd->m_hWnd;
+  auto close_about = [](HWND about) { UserClick(GetDlgItem(about, IDOK)); };
+  auto about_boxes = [this] {
+    const std::vector<WORD> visited = user_.visited();
+    return std::count(visited.begin(), visited.end(), static_cast<WORD>(IDD_ABOUTBOX));
+  };
+  user_.On(IDD_ABOUTBOX, close_about);
+  SendMessageW(frame, WM_COMMAND, MAKEWPARAM(ID_APP_ABOUT, 0), 0);
+  EXPECT_EQ(about_boxes(), 1);
+  user_.On(IDD_ABOUTBOX, close_about);
+  SendMessageW(frame, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  EXPECT_EQ(about_boxes(), 2);
+  EXPECT_TRUE(user_.unexpected().empty());
+  UserClick(Item(IDC_VIEW_CANCEL));
+  EXPECT_EQ(pipe.Bytes(), "Cancel");
 }
 
 }  // namespace
