@@ -7,12 +7,10 @@
 // else a temporary object for the handle that lives until DeleteTempMap
 // (which CDialog::DoModal runs when it returns).
 //
-// A class's message map lists the messages it handles; a message not found
-// in the class's map is looked for in its base's, up to CWnd, whose map is
-// empty. WM_COMMAND entries match the control id and notification code
-// (ON_COMMAND is BN_CLICKED, the code of a button's click and of a menu
-// command). A handler that wants the window's default answer too calls
-// Default(). Messages no map handles get the default answer.
+// A window's messages go through its message map (classlib/cmd_target.h).
+// A handler that wants the window's default answer too calls Default().
+// Messages no map handles get the default answer; a command no map takes
+// goes on where RouteCommand sends it (a frame: its view, the application).
 #pragma once
 
 #include <map>
