@@ -1,0 +1,137 @@
+// The product's main path with no display: faxprint prints to a queue set
+// for the send dialog, the watch thread starts the installed Dorvisk as its
+// own process, and the person at its screen is a script of user steps
+// (NORVANE_USER_SCRIPT), played by the window model's headless back end on
+// the program's windows. The script picks two entries of the address book
+// devsim serves and a typed number, attaches a cover page with a subject and
+// presses Send; the device's job holds exactly those, read back by the
+// independent parser, and its pages decode. Cancel delivers nothing, and so
+// does a program whose script cannot be played.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "launch_test_support.h"
+#include "send_dialog_machine.h"
+
+namespace faxprint {
+namespace {
+
+using platform::testing::ScopedEnvironmentVariable;
+
+// The send view (301): its page tabs (1001), Send (1014), Cancel (1015).
+// The address-book page (501): its index tabs (1016) with a list in each
+// (5001 the first), the fax-number field (1030), FAX > (1038). The
+// other-settings page (401): Attach (1045), the cover pages (1047), Subject
+// (1050).
+const std::string kSendScript = std::string(
+                                    "# the book's two entries and a typed number, each added as a fax destination\n"
+                                    "tab 501 1016 0\n"
+                                    "row 501 1016/5001 Aoki\n"
+                                    "click 501 1038\n"
+                                    "row 501 1016/5001 Baker\n"
+                                    "click 501 1038\n"
+                                    "type 501 1030 ") +
+                                testing::kChosenFaxNumber +
+                                "\n"
+                                "click 501 1038\n"
+                                "# the other page: a cover page attached and a subject\n"
+                                "tab 301 1001 1\n"
+                                "click 401 1045\n"
+                                "choose 401 1047 " +
+                                testing::kChosenCoverPage +
+                                "\n"
+                                "type 401 1050 " +
+                                testing::kChosenSubject +
+                                "\n"
+                                "click 301 1014\n";
+
+constexpr char kCancelScript[] =
+    "row 501 1016/5001 Aoki\n"
+    "click 501 1038\n"
+    "click 301 1015\n";
+
+class FaxprintSendDialogHeadless : public testing::AddressBookMachine {
+ protected:
+  // faxprint and the program it starts get the script; no display is named.
+  platform::testing::ProgramResult PrintWithScript(const std::string& script) {
+    std::ofstream(script_file_, std::ios::binary | std::ios::trunc) << script;
+    ScopedEnvironmentVariable named("NORVANE_USER_SCRIPT", script_file_.string());
+    return Print();
+  }
+
+  ScopedEnvironmentVariable no_display_{"DISPLAY", nullptr};
+  ScopedEnvironmentVariable no_wayland_{"WAYLAND_DISPLAY", nullptr};
+  std::filesystem::path script_file_ = scratch_.path() / "user.script";
+};
+
+TEST_F(FaxprintSendDialogHeadless, TheDestinationsCoverPageAndSubjectChosenReachTheDevice) {
+  ExpectTheChosenJob(PrintWithScript(kSendScript));
+}
+
+TEST_F(FaxprintSendDialogHeadless, CancelDeliversNothing) { ExpectNothingSent(PrintWithScript(kCancelScript)); }
+
+// A script the program cannot play ends it at once, saying why; the job is
+// cancelled and nothing is sent.
+TEST_F(FaxprintSendDialogHeadless, AScriptThatCannotBePlayedSendsNothing) {
+  struct Case {
+    const char* what;
+    std::string script;  // empty: no file
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"a step of no such kind", "press 301 1014\n", ": line 1: no such step \"press\""},
+      {"an id out of range", "row 501 1016/5001 Aoki\nclick 301 70000\n",
+       ": line 2: the control is not a path of at most 8 ids from 1 to 65535"},
+      {"no script file", "", ": the script cannot be read"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(script_file_);
+    platform::testing::ProgramResult printed;
+    if (c.script.empty()) {
+      ScopedEnvironmentVariable named("NORVANE_USER_SCRIPT", script_file_.string());
+      printed = Print();
+    } else {
+      printed = PrintWithScript(c.script);
+    }
+    EXPECT_NE(printed.errors.find("user script: " + script_file_.string() + c.says), std::string::npos)
+        << printed.errors;
+    ExpectNothingSent(printed);
+  }
+}
+
+// A step whose control never gets ready within the script's deadline, and a
+// program that runs on after the last step, end the program, saying which
+// step and why; the job is cancelled and nothing is sent.
+TEST_F(FaxprintSendDialogHeadless, AStepThatCannotBeTakenEndsTheProgramAndSendsNothing) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* says;
+  };
+  constexpr Case kCases[] = {
+      {"no such control", "row 501 1016/5001 Aoki\ndeadline 1\nclick 301 999\n",
+       "user script: line 3 (click 301 999) not taken after 1 s: control 999 does not exist"},
+      {"no such dialog", "deadline 1\nclick 777 1014\n",
+       "user script: line 2 (click 777 1014) not taken after 1 s: dialog 777 is not shown"},
+      // Send waits for a destination in the lists: a row picked is not one.
+      {"a control that stays disabled", "row 501 1016/5001 Aoki\ndeadline 1\nclick 301 1014\n",
+       "user script: line 3 (click 301 1014) not taken after 1 s: the control is not shown and enabled"},
+      // Kato is under another index tab.
+      {"a row the list never has", "row 501 1016/5001 Aoki\ndeadline 1\nrow 501 1016/5001 Kato\n",
+       "user script: line 3 (row 501 1016/5001 Kato) not taken after 1 s: the list has no row that reads \"Kato\""},
+      {"a program left open", "row 501 1016/5001 Aoki\ndeadline 1\nwait 301 1001\n",
+       "user script: every step is taken, but the program still runs after 1 s"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const auto printed = PrintWithScript(c.script);
+    EXPECT_NE(printed.errors.find(c.says), std::string::npos) << printed.errors;
+    ExpectNothingSent(printed);
+  }
+}
+
+}  // namespace
+}  // namespace faxprint
