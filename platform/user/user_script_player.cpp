@@ -154,10 +154,14 @@ class ScriptPlayer final : public WindowView, public DialogUser {
     if (IsWindow(root)) PostMessageW(root, WM_NULL, 0, 0);
   }
 
+  // The program's end: a step left is a script the program never let play.
   void Stop() {
     {
       std::lock_guard guard(lock_);
       stopped_ = true;
+      if (next_ < steps_.size()) {
+        Fail("the program ended before " + Describe(steps_[next_]) + " was taken");
+      }
     }
     changed_.notify_all();
   }

@@ -16,9 +16,9 @@ inline constexpr char kUserScriptVariable[] = "NORVANE_USER_SCRIPT";
 // process. The steps are then taken one at a time on the thread whose
 // windows they name, each when that thread has handled all it had and its
 // window and control exist, are shown and enabled. A script that cannot be
-// read, a step whose control never gets ready and a program that outlives
-// its finished script end the program at once with a line on standard
-// error that says why. A step waits as long as the script's deadline for
+// read, a step whose control never gets ready, a program that outlives its
+// finished script and one that ends with steps left end the program (exit
+// code 3) with a line on standard error that says why. A step waits as long as the script's deadline for
 // it; the program may run on that long after the last step.
 void StartUserScriptIfNamed();
 

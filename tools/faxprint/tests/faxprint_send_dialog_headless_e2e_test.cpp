@@ -6,11 +6,12 @@
 // devsim serves and a typed number, attaches a cover page with a subject and
 // presses Send; the device's job holds exactly those, read back by the
 // independent parser, and its pages decode. Cancel delivers nothing, and so
-// does a program whose script cannot be played.
+// does a program whose script cannot be played to its end.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "launch_test_support.h"
 #include "send_dialog_machine.h"
@@ -54,11 +55,28 @@ constexpr char kCancelScript[] =
 
 class FaxprintSendDialogHeadless : public testing::AddressBookMachine {
  protected:
-  // faxprint and the program it starts get the script; no display is named.
-  platform::testing::ProgramResult PrintWithScript(const std::string& script) {
-    std::ofstream(script_file_, std::ios::binary | std::ios::trunc) << script;
+  // faxprint and the program it starts get the script (null: the variable
+  // names a file that is not there); no display is named.
+  platform::testing::ProgramResult PrintWithScript(const char* script) {
+    std::filesystem::remove(script_file_);
+    if (script != nullptr) std::ofstream(script_file_, std::ios::binary) << script;
     ScopedEnvironmentVariable named("NORVANE_USER_SCRIPT", script_file_.string());
     return Print();
+  }
+
+  // A script the program does not play to its end: what the program says.
+  struct Ending {
+    const char* what;
+    const char* script;  // null: no script file
+    std::string says;
+  };
+  void ExpectEachEndsSaying(const std::vector<Ending>& endings) {
+    for (const Ending& ending : endings) {
+      SCOPED_TRACE(ending.what);
+      const auto printed = PrintWithScript(ending.script);
+      EXPECT_NE(printed.errors.find(ending.says), std::string::npos) << printed.errors;
+      ExpectNothingSent(printed);
+    }
   }
 
   ScopedEnvironmentVariable no_display_{"DISPLAY", nullptr};
@@ -67,51 +85,28 @@ class FaxprintSendDialogHeadless : public testing::AddressBookMachine {
 };
 
 TEST_F(FaxprintSendDialogHeadless, TheDestinationsCoverPageAndSubjectChosenReachTheDevice) {
-  ExpectTheChosenJob(PrintWithScript(kSendScript));
+  ExpectTheChosenJob(PrintWithScript(kSendScript.c_str()));
 }
 
 TEST_F(FaxprintSendDialogHeadless, CancelDeliversNothing) { ExpectNothingSent(PrintWithScript(kCancelScript)); }
 
-// A script the program cannot play ends it at once, saying why; the job is
+// A script the program cannot read ends it at once, saying why; the job is
 // cancelled and nothing is sent.
-TEST_F(FaxprintSendDialogHeadless, AScriptThatCannotBePlayedSendsNothing) {
-  struct Case {
-    const char* what;
-    std::string script;  // empty: no file
-    const char* says;
-  };
-  const Case kCases[] = {
-      {"a step of no such kind", "press 301 1014\n", ": line 1: no such step \"press\""},
+TEST_F(FaxprintSendDialogHeadless, AScriptThatCannotBeReadSendsNothing) {
+  const std::string file = "user script: " + script_file_.string();
+  ExpectEachEndsSaying({
+      {"no script file", nullptr, file + ": the script cannot be read"},
+      {"a step of no such kind", "press 301 1014\n", file + ": line 1: no such step \"press\""},
       {"an id out of range", "row 501 1016/5001 Aoki\nclick 301 70000\n",
-       ": line 2: the control is not a path of at most 8 ids from 1 to 65535"},
-      {"no script file", "", ": the script cannot be read"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove(script_file_);
-    platform::testing::ProgramResult printed;
-    if (c.script.empty()) {
-      ScopedEnvironmentVariable named("NORVANE_USER_SCRIPT", script_file_.string());
-      printed = Print();
-    } else {
-      printed = PrintWithScript(c.script);
-    }
-    EXPECT_NE(printed.errors.find("user script: " + script_file_.string() + c.says), std::string::npos)
-        << printed.errors;
-    ExpectNothingSent(printed);
-  }
+       file + ": line 2: the control is not a path of at most 8 ids from 1 to 65535"},
+  });
 }
 
 // A step whose control never gets ready within the script's deadline, and a
 // program that runs on after the last step, end the program, saying which
 // step and why; the job is cancelled and nothing is sent.
 TEST_F(FaxprintSendDialogHeadless, AStepThatCannotBeTakenEndsTheProgramAndSendsNothing) {
-  struct Case {
-    const char* what;
-    const char* script;
-    const char* says;
-  };
-  constexpr Case kCases[] = {
+  ExpectEachEndsSaying({
       {"no such control", "row 501 1016/5001 Aoki\ndeadline 1\nclick 301 999\n",
        "user script: line 3 (click 301 999) not taken after 1 s: control 999 does not exist"},
       {"no such dialog", "deadline 1\nclick 777 1014\n",
@@ -124,13 +119,7 @@ TEST_F(FaxprintSendDialogHeadless, AStepThatCannotBeTakenEndsTheProgramAndSendsN
        "user script: line 3 (row 501 1016/5001 Kato) not taken after 1 s: the list has no row that reads \"Kato\""},
       {"a program left open", "row 501 1016/5001 Aoki\ndeadline 1\nwait 301 1001\n",
        "user script: every step is taken, but the program still runs after 1 s"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    const auto printed = PrintWithScript(c.script);
-    EXPECT_NE(printed.errors.find(c.says), std::string::npos) << printed.errors;
-    ExpectNothingSent(printed);
-  }
+  });
 }
 
 }  // namespace
