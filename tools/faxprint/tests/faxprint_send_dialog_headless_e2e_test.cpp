@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,27 +27,28 @@ using platform::testing::ScopedEnvironmentVariable;
 // (5001 the first), the fax-number field (1030), FAX > (1038). The
 // other-settings page (401): Attach (1045), the cover pages (1047), Subject
 // (1050).
-const std::string kSendScript = std::string(
-                                    "# the book's two entries and a typed number, each added as a fax destination\n"
-                                    "tab 501 1016 0\n"
-                                    "row 501 1016/5001 Aoki\n"
-                                    "click 501 1038\n"
-                                    "row 501 1016/5001 Baker\n"
-                                    "click 501 1038\n"
-                                    "type 501 1030 ") +
-                                testing::kChosenFaxNumber +
-                                "\n"
-                                "click 501 1038\n"
-                                "# the other page: a cover page attached and a subject\n"
-                                "tab 301 1001 1\n"
-                                "click 401 1045\n"
-                                "choose 401 1047 " +
-                                testing::kChosenCoverPage +
-                                "\n"
-                                "type 401 1050 " +
-                                testing::kChosenSubject +
-                                "\n"
-                                "click 301 1014\n";
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string script;
+  for (const std::string& line : lines) script += line + "\n";
+  return script;
+}
+
+const std::string kSendScript = Lines({
+    "# the book's two entries and a typed number, each added as a fax destination",
+    "tab 501 1016 0",
+    "row 501 1016/5001 Aoki",
+    "click 501 1038",
+    "row 501 1016/5001 Baker",
+    "click 501 1038",
+    std::string("type 501 1030 ") + testing::kChosenFaxNumber,
+    "click 501 1038",
+    "# the other page: a cover page attached and a subject",
+    "tab 301 1001 1",
+    "click 401 1045",
+    std::string("choose 401 1047 ") + testing::kChosenCoverPage,
+    std::string("type 401 1050 ") + testing::kChosenSubject,
+    "click 301 1014",
+});
 
 constexpr char kCancelScript[] =
     "row 501 1016/5001 Aoki\n"
