@@ -145,6 +145,7 @@ ScriptParse ParseUserScript(std::string_view script) {
     }
     parse.steps.push_back(std::move(step));
   }
+  parse.end_deadline_seconds = deadline;
   return parse;
 }
 

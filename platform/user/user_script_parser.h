@@ -12,7 +12,8 @@
 //   tab    DIALOG CONTROL INDEX    clicks the tab INDEX (from 0) of a tab control
 //   wait   DIALOG CONTROL          waits until the control is shown and enabled
 //   deadline SECONDS               how long each step after it may wait for its
-//                                  window and control (1 to 600; 60 until set)
+//                                  window and control, and the program may run
+//                                  on after the last step (1 to 600; 60 until set)
 //
 // DIALOG is the template id of the dialog (or form view) that holds the
 // control; CONTROL is a control id in it, or a path of ids through controls
@@ -54,6 +55,7 @@ struct ScriptStep {
 
 struct ScriptParse {
   std::vector<ScriptStep> steps;
+  int end_deadline_seconds = kDefaultStepSeconds;  // the deadline at the script's end
   std::string error;  // "line N: why"; empty when the script is sound
   bool ok() const { return error.empty(); }
 };

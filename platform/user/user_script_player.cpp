@@ -104,7 +104,7 @@ std::string Describe(const ScriptStep& step) {
 
 class ScriptPlayer final : public WindowView, public DialogUser {
  public:
-  explicit ScriptPlayer(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+  ScriptPlayer(std::vector<ScriptStep> steps, int end_seconds) : steps_(std::move(steps)), end_seconds_(end_seconds) {}
 
   void Start() {
     {
@@ -257,7 +257,7 @@ class ScriptPlayer final : public WindowView, public DialogUser {
     std::unique_lock guard(lock_);
     for (;;) {
       const std::size_t step = next_;
-      const int seconds = steps_.empty() ? kDefaultStepSeconds : steps_[std::min(step, steps_.size() - 1)].deadline_seconds;
+      const int seconds = step < steps_.size() ? steps_[step].deadline_seconds : end_seconds_;
       const auto deadline = since_ + std::chrono::seconds(seconds);
       changed_.wait_until(guard, deadline, [&] { return stopped_ || next_ != step; });
       if (stopped_) return;
@@ -271,6 +271,7 @@ class ScriptPlayer final : public WindowView, public DialogUser {
   }
 
   const std::vector<ScriptStep> steps_;
+  const int end_seconds_;
   std::mutex lock_;
   std::condition_variable changed_;
   std::size_t next_ = 0;
@@ -293,7 +294,7 @@ void StartUserScriptIfNamed() {
   ScriptParse parse = ParseUserScript(text);
   if (!parse.ok()) Fail(std::string(file) + ": " + parse.error);
   // Lives as long as the process: the watch thread and the model hold it.
-  auto* player = new ScriptPlayer(std::move(parse.steps));
+  auto* player = new ScriptPlayer(std::move(parse.steps), parse.end_deadline_seconds);
   ScriptPlayer::g_player = player;
   if (!CurrentDialogUser()) SetDialogUser(player);
   SetWindowView(player);

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parse.steps.empty()) std::abort();
     return 0;
   }
+  if (parse.end_deadline_seconds < 1 || parse.end_deadline_seconds > kMaxStepSeconds) std::abort();
   int last_line = 0;
   for (const auto& step : parse.steps) {
     if (step.line <= last_line || step.dialog == 0) std::abort();

@@ -52,7 +52,8 @@ TEST(UserScript, ADeadlineHoldsForTheStepsAfterIt) {
       "click 301 1015\n"
       "click 301 1016\n"
       "deadline 600\n"
-      "wait 301 1017\n");
+      "wait 301 1017\n"
+      "deadline 2\n");
   ASSERT_TRUE(parse.ok()) << parse.error;
   ASSERT_EQ(parse.steps.size(), 4u);
   EXPECT_EQ(parse.steps[0].deadline_seconds, kDefaultStepSeconds);
@@ -60,6 +61,8 @@ TEST(UserScript, ADeadlineHoldsForTheStepsAfterIt) {
   EXPECT_EQ(parse.steps[2].deadline_seconds, 5);
   EXPECT_EQ(parse.steps[3].deadline_seconds, 600);
   EXPECT_EQ(parse.steps[3].line, 6);
+  EXPECT_EQ(parse.end_deadline_seconds, 2) << "the program's run after the last step";
+  EXPECT_EQ(ParseUserScript("click 1 1\n").end_deadline_seconds, kDefaultStepSeconds);
 }
 
 TEST(UserScript, AnEmptyScriptHasNoSteps) {

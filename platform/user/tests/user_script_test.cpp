@@ -52,17 +52,19 @@ TEST_F(UserScriptProgram, AStepThatCannotBeTakenEndsTheProgramSayingWhy) {
     const char* script;
     const char* says;
   };
+  // Each first takes a step on the dialog, so that the short deadline is the
+  // failing step's alone; More... stays disabled without a name.
   constexpr Case kCases[] = {
-      {"deadline 1\nclick 300 304\n",
-       "user script: line 2 (click 300 304) not taken after 1 s: the control is not shown and enabled"},
-      {"deadline 1\nrow 300 302 Purple\n",
-       "user script: line 2 (row 300 302 Purple) not taken after 1 s: the list has no row that reads \"Purple\""},
-      {"deadline 1\nchoose 300 303 Huge\n",
-       "user script: line 2 (choose 300 303 Huge) not taken after 1 s: the combo box has no line \"Huge\""},
-      {"deadline 1\ntab 300 303 0\n",
-       "user script: line 2 (tab 300 303 0) not taken after 1 s: the tab control has no tab 0"},
-      {"deadline 1\nclick 300 305\n",
-       "user script: line 2 (click 300 305) not taken after 1 s: control 305 does not exist"},
+      {"row 300 302 Red\ndeadline 1\nclick 300 304\n",
+       "user script: line 3 (click 300 304) not taken after 1 s: the control is not shown and enabled"},
+      {"row 300 302 Red\ndeadline 1\nrow 300 302 Purple\n",
+       "user script: line 3 (row 300 302 Purple) not taken after 1 s: the list has no row that reads \"Purple\""},
+      {"row 300 302 Red\ndeadline 1\nchoose 300 303 Huge\n",
+       "user script: line 3 (choose 300 303 Huge) not taken after 1 s: the combo box has no line \"Huge\""},
+      {"row 300 302 Red\ndeadline 1\ntab 300 303 0\n",
+       "user script: line 3 (tab 300 303 0) not taken after 1 s: the tab control has no tab 0"},
+      {"row 300 302 Red\ndeadline 1\nclick 300 305\n",
+       "user script: line 3 (click 300 305) not taken after 1 s: control 305 does not exist"},
       {"click 300 2\nclick 310 1\n", "user script: the program ended before line 2 (click 310 1) was taken"},
   };
   for (const Case& c : kCases) {

@@ -106,20 +106,21 @@ TEST_F(FaxprintSendDialogHeadless, AScriptThatCannotBeReadSendsNothing) {
 
 // A step whose control never gets ready within the script's deadline, and a
 // program that runs on after the last step, end the program, saying which
-// step and why; the job is cancelled and nothing is sent.
+// step and why; the job is cancelled and nothing is sent. Each first waits
+// for the book, so that the short deadline is the failing step's alone.
 TEST_F(FaxprintSendDialogHeadless, AStepThatCannotBeTakenEndsTheProgramAndSendsNothing) {
   ExpectEachEndsSaying({
       {"no such control", "row 501 1016/5001 Aoki\ndeadline 1\nclick 301 999\n",
        "user script: line 3 (click 301 999) not taken after 1 s: control 999 does not exist"},
-      {"no such dialog", "deadline 1\nclick 777 1014\n",
-       "user script: line 2 (click 777 1014) not taken after 1 s: dialog 777 is not shown"},
+      {"no such dialog", "row 501 1016/5001 Aoki\ndeadline 1\nclick 777 1014\n",
+       "user script: line 3 (click 777 1014) not taken after 1 s: dialog 777 is not shown"},
       // Send waits for a destination in the lists: a row picked is not one.
       {"a control that stays disabled", "row 501 1016/5001 Aoki\ndeadline 1\nclick 301 1014\n",
        "user script: line 3 (click 301 1014) not taken after 1 s: the control is not shown and enabled"},
       // Kato is under another index tab.
       {"a row the list never has", "row 501 1016/5001 Aoki\ndeadline 1\nrow 501 1016/5001 Kato\n",
        "user script: line 3 (row 501 1016/5001 Kato) not taken after 1 s: the list has no row that reads \"Kato\""},
-      {"a program left open", "row 501 1016/5001 Aoki\ndeadline 1\nwait 301 1001\n",
+      {"a program left open", "row 501 1016/5001 Aoki\nwait 301 1001\ndeadline 1\n",
        "user script: every step is taken, but the program still runs after 1 s"},
   });
 }
