@@ -28,9 +28,10 @@ constexpr char kUserPath[] = "/usr/local/bin:/usr/bin:/bin";
 constexpr char kRootPath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 // The shell login starts for an entry that names none.
 constexpr char kDefaultShell[] = "/bin/sh";
-// Variables of the caller's display that a user's program needs to show
-// itself on the same screen.
-constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+// Variables of the caller's screen that a user's program needs to show
+// itself on the same one: the display, or in a headless test the script that
+// plays the person at the screen.
+constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "NORVANE_USER_SCRIPT"};
 
 using Entries = std::vector<std::string>;
 

@@ -14,6 +14,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_styles.h"
 #include "platform/user/window_view.h"
+#include "user_script_player.h"
 
 namespace platform::user {
 namespace {
@@ -62,6 +63,8 @@ bool UseDisplayWhenShown() {
   const char* display = std::getenv("DISPLAY");
   const bool named = display && *display;
   g_wanted.store(named);
+  // Without a display, a test may have named the person at the screen.
+  if (!named) internal::StartUserScriptIfNamed();
   return named;
 }
 

@@ -107,6 +107,7 @@ TEST(EnvironmentBlock, TheConsoleUserGetsOnlyItsOwnVariables) {
   ScopedEnvironmentVariable norvane_account(kAccountEnvironment, "SYSTEM");
   ScopedEnvironmentVariable display("DISPLAY", ":77");
   ScopedEnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnvironmentVariable script("NORVANE_USER_SCRIPT", "/tmp/the-user.script");
   ScopedEnvironmentVariable path("PATH", "/caller/bin:/usr/bin");
   HANDLE token = ConsoleUserToken();
   ASSERT_NE(token, nullptr);
@@ -128,6 +129,7 @@ TEST(EnvironmentBlock, TheConsoleUserGetsOnlyItsOwnVariables) {
                               : "/usr/local/bin:/usr/bin:/bin"},
       {"NORVANE_ROOT", root.path().string()},
       {"DISPLAY", ":77"},
+      {"NORVANE_USER_SCRIPT", "/tmp/the-user.script"},
   };
   std::string runtime = "/run/user/" + std::to_string(self->uid);
   struct stat st {};

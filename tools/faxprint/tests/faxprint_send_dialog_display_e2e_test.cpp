@@ -12,11 +12,8 @@
 #include <filesystem>
 #include <future>
 #include <string>
-#include <vector>
 
 #include "dialog_layout.h"
-#include "job_sheets.h"
-#include "pjldump/pjl_parser.h"
 #include "run_program.h"
 #include "send_dialog_machine.h"
 #include "x_desktop.h"
@@ -53,62 +50,18 @@ constexpr int kPageLeft = 6, kPageTop = 22;
 constexpr int kListLeft = 6, kListTop = 32;
 constexpr int kListHeader = 18, kListRow = 17;
 
-// The device: alice's book with two entries under the first index tab
-// (readings of A, B or C: the program has no language file here and sorts
-// in its English mode), a third under another tab; two shared cover pages.
-constexpr char kDevice[] = R"([user]
-name = alice
-password = Sesam-0pen
-display_name = Alice Liddell
-group = Sales
-[address]
-book = personal
-owner = alice
-id = 11
-name = Aoki
-name_kana = aoki
-fax = 0311110000
-[address]
-book = personal
-owner = alice
-id = 12
-name = Baker
-name_kana = baker
-fax = 0322220000
-[address]
-book = personal
-owner = alice
-id = 13
-name = Kato
-name_kana = kato
-fax = 0333330000
-[coverpage]
-book = shared
-id = 5
-name = Plain
-[coverpage]
-book = shared
-id = 6
-name = Urgent
-)";
-
 // A point of the screen the test clicks, in the send window's client area.
 struct Point {
   int x, y;
 };
 
-class FaxprintSendDialogOnDisplay : public testing::SendDialogMachine {
+class FaxprintSendDialogOnDisplay : public testing::AddressBookMachine {
  protected:
   void SetUp() override {
     ASSERT_TRUE(display_.ok()) << display_.error();
     fs::create_directories(ARTEFACT_FOLDER);
-    ASSERT_NO_FATAL_FAILURE(testing::SendDialogMachine::SetUp());
-    InstallProgram(nullptr);
+    ASSERT_NO_FATAL_FAILURE(testing::AddressBookMachine::SetUp());
   }
-
-  std::string DeviceFixture() const override { return kDevice; }
-  // The address book and cover pages come from devsim's web side.
-  void AdjustSettings(DRVDEVMODE& settings) override { settings.Blocks.HttpPort = web_.http_port(); }
 
   // faxprint's job, running while the test acts; the send window once the
   // watch thread has started the program.
@@ -172,7 +125,7 @@ TEST_F(FaxprintSendDialogOnDisplay, TheDestinationsCoverPageAndSubjectChosenOnSc
   Click(ListRow(1));
   Click(InPage(kAddFax));
   Click(InPage(kFaxNumber));
-  platform::testing::TypeText(window_, "0312345678");
+  platform::testing::TypeText(window_, testing::kChosenFaxNumber);
   Click(InPage(kAddFax));
   // The other page: a cover page attached, the second of the list, and a
   // subject.
@@ -181,7 +134,7 @@ TEST_F(FaxprintSendDialogOnDisplay, TheDestinationsCoverPageAndSubjectChosenOnSc
   Click(InPage(kCoverPages));
   platform::testing::PressKeys(window_, {"Down", "Return"});
   Click(InPage(kSubject));
-  platform::testing::TypeText(window_, "Quarterly figures");
+  platform::testing::TypeText(window_, testing::kChosenSubject);
   platform::testing::TakeSettledScreenshot(window_, std::string(ARTEFACT_FOLDER) + "/send-dialog-before-send.png");
   Click(PageTab(0));
   const Screenshot destinations =
@@ -192,23 +145,7 @@ TEST_F(FaxprintSendDialogOnDisplay, TheDestinationsCoverPageAndSubjectChosenOnSc
   EXPECT_EQ(destinations.DarkPixels(name.x - 116, name.y - 6, name.x - 30, name.y + 6), 0);
   Click(InView(kSendButton));
 
-  const auto printed = Finish();
-  ASSERT_EQ(printed.exit_code, 0) << printed.errors;
-  const fs::path job = testing::JobFolderOf(printed.output);
-  ASSERT_FALSE(job.empty()) << printed.output;
-  auto parsed = pjldump::ParseJobStream(testing::ReadJobStream(job));
-  ASSERT_TRUE(parsed.ok());
-  // The typed number as it is, the book's entries by their ids.
-  EXPECT_EQ(pjldump::FindSetValues(*parsed.value, "FAXNUMBER"), std::vector<std::string>{"0312345678"});
-  EXPECT_EQ(pjldump::FindSetValues(*parsed.value, "AFAXNUMBER"), std::vector<std::string>{"11,12"});
-  EXPECT_EQ(pjldump::FindSetValues(*parsed.value, "MAILADDRESS"), std::vector<std::string>{});
-  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "COVERPAGE"), "ON");
-  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "COVERPAGENO"), "6");
-  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "COVERSUBJECT"), "Quarterly figures");
-  // The document's three pages, each a sheet libtiff reads.
-  const auto sheets = testing::DecodeJobSheets(job);
-  ASSERT_EQ(sheets.size(), 3u);
-  for (const auto& sheet : sheets) EXPECT_GT(sheet.width, 0u);
+  ExpectTheChosenJob(Finish());
 }
 
 TEST_F(FaxprintSendDialogOnDisplay, CancelOnScreenDeliversNothing) {
@@ -218,12 +155,7 @@ TEST_F(FaxprintSendDialogOnDisplay, CancelOnScreenDeliversNothing) {
   Click(InPage(kAddFax));
   Click(InView(kCancelButton));
 
-  const auto printed = Finish();
-  EXPECT_NE(printed.exit_code, 0);
-  EXPECT_NE(printed.errors.find("asks for the send dialog, which was cancelled or ended without sending"),
-            std::string::npos)
-      << printed.errors;
-  EXPECT_FALSE(AnyJobDelivered());
+  ExpectNothingSent(Finish());
 }
 
 }  // namespace

@@ -70,14 +70,12 @@ TEST_F(FaxprintSendDialog, AJobTheDialogDoesNotSendIsCancelledAndNotDelivered) {
     const char* message;
   };
   constexpr Case kCases[] = {
-      {"cancel in the dialog", "cancel", true, "asks for the send dialog, which was cancelled or ended without sending"},
-      {"a program that ends without sending", "silent", true,
-       "asks for the send dialog, which was cancelled or ended without sending"},
+      {"cancel in the dialog", "cancel", true, testing::kNotSentMessage},
+      {"a program that ends without sending", "silent", true, testing::kNotSentMessage},
       {"a program that cannot start", "send", false, "Dorvisk cannot be started: the send dialog could not be shown"},
       // The package's own program, which faxprint installs where none is:
       // with nobody at the screen it answers the job with a cancel.
-      {"the driver's program with nobody to answer it", nullptr, true,
-       "asks for the send dialog, which was cancelled or ended without sending"},
+      {"the driver's program with nobody to answer it", nullptr, true, testing::kNotSentMessage},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -7,8 +7,11 @@
 #include <cstring>
 #include <fstream>
 #include <string_view>
+#include <vector>
 
 #include "default_device.h"
+#include "job_sheets.h"
+#include "pjldump/pjl_parser.h"
 #include "driver_common/auth_bridges.h"
 #include "driver_common/printer_handle.h"
 #include "driver_setup/driver_install.h"
@@ -107,6 +110,75 @@ bool SendDialogMachine::AnyJobDelivered() const {
     if (entry.path().filename().string().starts_with("job-")) return true;
   }
   return false;
+}
+
+const char kAddressBookDevice[] = R"([user]
+name = alice
+password = Sesam-0pen
+display_name = Alice Liddell
+group = Sales
+[address]
+book = personal
+owner = alice
+id = 11
+name = Aoki
+name_kana = aoki
+fax = 0311110000
+[address]
+book = personal
+owner = alice
+id = 12
+name = Baker
+name_kana = baker
+fax = 0322220000
+[address]
+book = personal
+owner = alice
+id = 13
+name = Kato
+name_kana = kato
+fax = 0333330000
+[coverpage]
+book = shared
+id = 5
+name = Plain
+[coverpage]
+book = shared
+id = 6
+name = Urgent
+)";
+
+void AddressBookMachine::SetUp() {
+  ASSERT_NO_FATAL_FAILURE(SendDialogMachine::SetUp());
+  InstallProgram(nullptr);
+}
+
+// The address book and cover pages come from devsim's web side.
+void AddressBookMachine::AdjustSettings(DRVDEVMODE& settings) { settings.Blocks.HttpPort = web_.http_port(); }
+
+void AddressBookMachine::ExpectTheChosenJob(const platform::testing::ProgramResult& printed) const {
+  ASSERT_EQ(printed.exit_code, 0) << printed.errors;
+  const fs::path job = JobFolderOf(printed.output);
+  ASSERT_FALSE(job.empty()) << printed.output;
+  auto parsed = pjldump::ParseJobStream(ReadJobStream(job));
+  ASSERT_TRUE(parsed.ok());
+  // The typed number as it is, the book's entries by their ids.
+  EXPECT_EQ(pjldump::FindSetValues(*parsed.value, "FAXNUMBER"), std::vector<std::string>{kChosenFaxNumber});
+  EXPECT_EQ(pjldump::FindSetValues(*parsed.value, "AFAXNUMBER"), std::vector<std::string>{"11,12"});
+  EXPECT_EQ(pjldump::FindSetValues(*parsed.value, "MAILADDRESS"), std::vector<std::string>{});
+  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "COVERPAGE"), "ON");
+  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "COVERPAGENO"), "6");
+  EXPECT_EQ(pjldump::FindSetValue(*parsed.value, "COVERSUBJECT"), kChosenSubject);
+  // The document's three pages, each a sheet libtiff reads.
+  const auto sheets = DecodeJobSheets(job);
+  ASSERT_EQ(sheets.size(), 3u);
+  for (const auto& sheet : sheets) EXPECT_GT(sheet.width, 0u);
+}
+
+void AddressBookMachine::ExpectNothingSent(const platform::testing::ProgramResult& printed) const {
+  EXPECT_NE(printed.exit_code, 0);
+  EXPECT_NE(printed.errors.find(kNotSentMessage), std::string::npos) << printed.errors;
+  EXPECT_FALSE(AnyJobDelivered());
 }
 
 }  // namespace faxprint::testing

@@ -28,6 +28,9 @@ display_name = Alice Liddell
 group = Sales
 )";
 
+// What faxprint says of a job whose send dialog did not send.
+inline constexpr char kNotSentMessage[] = "asks for the send dialog, which was cancelled or ended without sending";
+
 class SendDialogMachine : public ::testing::Test {
  protected:
   SendDialogMachine();
@@ -60,6 +63,34 @@ class SendDialogMachine : public ::testing::Test {
   void MakePackage();
   void LogIn();
   void AskForTheSendDialog();
+};
+
+// The device of the product's main path: alice's book with two entries
+// under the first index tab (readings of A, B or C: the program has no
+// language file here and sorts in its English mode), a third under another
+// tab; two shared cover pages.
+extern const char kAddressBookDevice[];
+
+// What the person at the send dialog chooses on the main path: the book's
+// first two entries (ids 11 and 12) and a typed number, all three added as
+// fax destinations, the cover page "Urgent" (id 6) attached, and a subject.
+inline constexpr char kChosenFaxNumber[] = "0312345678";
+inline constexpr char kChosenCoverPage[] = "Urgent";
+inline constexpr char kChosenSubject[] = "Quarterly figures";
+
+// The machine of the main path: the driver's own send-dialog program, which
+// reads the book and cover pages from devsim's web side.
+class AddressBookMachine : public SendDialogMachine {
+ protected:
+  void SetUp() override;
+  std::string DeviceFixture() const override { return kAddressBookDevice; }
+  void AdjustSettings(DRVDEVMODE& settings) override;
+
+  // The device's job holds exactly the chosen destinations, cover page and
+  // subject, read back by the independent parser, and its three pages decode.
+  void ExpectTheChosenJob(const platform::testing::ProgramResult& printed) const;
+  // The dialog did not send: the job ends cancelled and reaches no device.
+  void ExpectNothingSent(const platform::testing::ProgramResult& printed) const;
 };
 
 }  // namespace faxprint::testing

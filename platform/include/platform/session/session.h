@@ -48,8 +48,9 @@ BOOL WINAPI WTSQueryUserToken(ULONG SessionId, PHANDLE phToken);
 //
 //   * the console user's token (WTSQueryUserToken): that user's own
 //     variables: HOME, USER, LOGNAME and SHELL from passwd, PATH a default,
-//     XDG_RUNTIME_DIR=/run/user/<uid> when that folder exists, DISPLAY and
-//     WAYLAND_DISPLAY as this process has them, and NORVANE_ROOT naming this
+//     XDG_RUNTIME_DIR=/run/user/<uid> when that folder exists, DISPLAY,
+//     WAYLAND_DISPLAY and NORVANE_USER_SCRIPT (a test's headless user) as
+//     this process has them, and NORVANE_ROOT naming this
 //     machine root, so the program works on the same machine. Nothing else
 //     of this process's environment is passed (NORVANE_ACCOUNT in
 //     particular: the program is the user's, not the system account's), and

@@ -10,7 +10,9 @@
 // test's script is). The view is loaded never to be unloaded: GTK keeps
 // thread-local storage and threads of its own. Without a display, or when
 // the view cannot start (no such library, a display that does not open), the
-// run stays headless and a line on standard error says why. A module that
+// run stays headless and a line on standard error says why. Without a
+// display, a test can name a script that plays the person at the screen
+// (NORVANE_USER_SCRIPT, user_script_parser.h). A module that
 // never calls it (the rendering plug-in in the spooler's process) never maps
 // a toolkit.
 #pragma once
