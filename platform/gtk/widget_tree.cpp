@@ -32,6 +32,22 @@ std::string MnemonicText(const std::string& text) {
 }
 
 
+// A group box's caption marks its access key as a label does (Win32 draws
+// it underlined, never the '&').
+void ShowGroupBoxText(GtkWidget* frame, const std::string& text) {
+  if (text.empty()) {
+    gtk_frame_set_label_widget(GTK_FRAME(frame), nullptr);
+    return;
+  }
+  GtkWidget* label = gtk_frame_get_label_widget(GTK_FRAME(frame));
+  if (label == nullptr || !GTK_IS_LABEL(label)) {
+    label = gtk_label_new(nullptr);
+    gtk_frame_set_label_widget(GTK_FRAME(frame), label);
+    gtk_widget_show(label);
+  }
+  gtk_label_set_text_with_mnemonic(GTK_LABEL(label), MnemonicText(text).c_str());
+}
+
 GtkWidget* MakeLabel(const WindowSnapshot& window) {
   GtkWidget* label = gtk_label_new(nullptr);
   const DWORD align = window.style & SS_TYPEMASK;
@@ -223,7 +239,7 @@ void WidgetTree::Update(Entry& entry, const WindowSnapshot& window) {
         gtk_button_set_label(GTK_BUTTON(widget), MnemonicText(window.text).c_str());
         break;
       case WidgetKind::kGroupBox:
-        gtk_frame_set_label(GTK_FRAME(widget), window.text.empty() ? nullptr : window.text.c_str());
+        ShowGroupBoxText(widget, window.text);
         break;
       case WidgetKind::kLabel:
         gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), MnemonicText(window.text).c_str());

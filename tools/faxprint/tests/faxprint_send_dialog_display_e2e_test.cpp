@@ -102,6 +102,18 @@ class FaxprintSendDialogOnDisplay : public testing::AddressBookMachine {
                                                     filled));
   }
 
+  // Waits until a place of the shown page holds ink: the page is up, or the
+  // control there has become usable (a disabled one is drawn in grey). The
+  // next click would otherwise be lost while the program still catches up.
+  bool WaitForInkInPage(const DialogRect& r, const std::string& name) const {
+    const int left = units_.Left(kPageTabs) + kPageLeft + units_.Left(r);
+    const int top = units_.Top(kPageTabs) + kPageTop + units_.Top(r);
+    const int right = units_.Left(kPageTabs) + kPageLeft + units_.Right(r);
+    const int bottom = units_.Top(kPageTabs) + kPageTop + units_.Bottom(r);
+    auto inked = [=](const Screenshot& s) { return s.DarkPixels(left, top, right, bottom) > 10; };
+    return inked(platform::testing::WaitForPicture(window_, std::string(ARTEFACT_FOLDER) + "/" + name + ".png", inked));
+  }
+
   // The job's end; a send window that stays is closed so that the test
   // fails instead of hanging.
   platform::testing::ProgramResult Finish() {
@@ -130,7 +142,9 @@ TEST_F(FaxprintSendDialogOnDisplay, TheDestinationsCoverPageAndSubjectChosenOnSc
   // The other page: a cover page attached, the second of the list, and a
   // subject.
   Click(PageTab(1));
+  EXPECT_TRUE(WaitForInkInPage(kAttach, "send-dialog-other-page")) << "the other page never showed";
   Click(InPage(kAttach));
+  EXPECT_TRUE(WaitForInkInPage(kCoverPages, "send-dialog-attached")) << "Attach never made the cover pages usable";
   Click(InPage(kCoverPages));
   platform::testing::PressKeys(window_, {"Down", "Return"});
   Click(InPage(kSubject));
