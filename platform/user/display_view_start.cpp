@@ -70,6 +70,12 @@ bool UseDisplayWhenShown() {
 
 bool DisplayViewStarted() { return g_started.load(); }
 
+bool StartDisplayViewNow() {
+  if (!g_wanted.load()) return false;
+  std::call_once(g_start_once, StartView);
+  return g_started.load();
+}
+
 bool DisplayViewWanted() { return g_wanted.load(); }
 
 namespace internal {

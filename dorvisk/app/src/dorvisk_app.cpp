@@ -246,9 +246,10 @@ BOOL CDorviskApp::RunSendMode(const CCmdLineInfo& info) {
 }
 
 BOOL CDorviskApp::ShowSendDialog() {
-  // Nobody could answer a window that no display shows and no user acts on:
-  // the job is not left waiting for it.
-  if (platform::user::CurrentDialogUser() == nullptr && !platform::user::DisplayViewWanted()) {
+  // Nobody could answer a window that no display shows and no user acts on
+  // (no display named, or one that does not open): the job is not left
+  // waiting for it.
+  if (platform::user::CurrentDialogUser() == nullptr && !platform::user::StartDisplayViewNow()) {
     return CancelSendWithoutWindows(*this);
   }
   m_strAppTitle = m_strDriverName.IsEmpty() ? m_UIString.m_sWindowTitle : m_strDriverName;

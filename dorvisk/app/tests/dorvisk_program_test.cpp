@@ -2,6 +2,7 @@
 // its mode, the job hears an answer and the program ends.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "job_pipe_recorder.h"
@@ -21,6 +22,23 @@ TEST(DorviskProgram, WithoutAUserEveryModeAnswersTheJobWithCancel) {
     EXPECT_EQ(run.exit_code, 0) << run.errors;
     EXPECT_EQ(pipe.Bytes(), "Cancel");
   }
+}
+
+// A display that is named but does not open shows the send dialog to
+// nobody: the job hears its cancel at once instead of waiting for a window
+// nobody sees.
+TEST(DorviskProgram, ADisplayThatDoesNotOpenAnswersTheJobWithCancel) {
+  const char* before = std::getenv("DISPLAY");
+  const std::string kept = before ? before : "";
+  ::setenv("DISPLAY", ":9876", 1);  // no server listens there
+  platform::testing::TempMachineRoot root;
+  testing::JobPipeRecorder pipe;
+  const auto run = platform::testing::RunProgram({DORVISK_PROGRAM, "/mode=0", "/dn=Fax"});
+  if (before) ::setenv("DISPLAY", kept.c_str(), 1);
+  else ::unsetenv("DISPLAY");
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.errors.find("display :9876 does not open"), std::string::npos) << run.errors;
+  EXPECT_EQ(pipe.Bytes(), "Cancel");
 }
 
 }  // namespace

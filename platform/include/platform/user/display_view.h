@@ -26,6 +26,11 @@ bool UseDisplayWhenShown();
 // Whether the display's view is in force.
 bool DisplayViewStarted();
 
+// Starts the display's view now rather than at the first window, when a
+// display is named: answers whether it is in force, so that a program can
+// tell before it shows a window whether anybody will see it.
+bool StartDisplayViewNow();
+
 // Whether UseDisplayWhenShown found a display named: the windows will be
 // shown to a person there (unless the view then cannot start).
 bool DisplayViewWanted();
