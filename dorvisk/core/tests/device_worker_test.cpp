@@ -4,7 +4,9 @@
 // the controls, the error box, and a cancel while the worker runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,33 @@ TEST_F(DeviceWorker, ACancelWhileTheWorkerRunsSendsNoRequestButEndsEveryBracket)
   };
   EXPECT_EQ(g_received, expected);
   EXPECT_EQ(Requests(), 0);
+}
+
+// The owner ends its data before the windows' thread has answered the
+// worker once: EndDeviceWorkers answers the worker's messages, cancels the
+// fetches and returns only after the worker's last step, so the data can go
+// at once (a later use of it would be a read of freed memory).
+TEST_F(DeviceWorker, EndingTheWorkersDeliversTheirMessagesAndWaitsForTheirEnd) {
+  ASSERT_NO_FATAL_FAILURE(StartDevice(kDevice));
+  auto data = std::make_unique<DeviceData>();
+  data->m_strIPAddress = u"127.0.0.1";
+  data->m_wPort = port();
+  for (int worker = 0; worker < 2; ++worker) {
+    ASSERT_TRUE(StartDeviceWorker(new DeviceWorkerBlock{4, windows_["frame"], windows_["view"], windows_["addr"],
+                                                        windows_["etc"], data.get()}));
+  }
+  EndDeviceWorkers(*data);
+  data.reset();
+  const auto ends = std::count(g_received.begin(), g_received.end(), std::string("frame WM_USER+2 0 0"));
+  EXPECT_EQ(ends, 2) << "each worker took its last step";
+  EXPECT_EQ(g_received.back(), "frame WM_USER+2 0 0");
+  EXPECT_EQ(Requests(), 0);
+  // The frame's quit at its WM_USER+2 is all the queue holds: the wait
+  // leaves no message of its own there.
+  MSG left{};
+  ASSERT_TRUE(PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(left.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_FALSE(PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE));
 }
 
 }  // namespace
