@@ -105,3 +105,7 @@ void EndDeviceWorkers(DeviceData& data) {
 }
 
 }  // namespace dorvisk
+
+// Here rather than beside the fetches: the object's end is the end of its
+// workers.
+DeviceData::~DeviceData() { dorvisk::EndDeviceWorkers(*this); }

@@ -4,7 +4,6 @@
 // the controls, the error box, and a cancel while the worker runs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -222,15 +221,20 @@ TEST_F(DeviceWorker, EndingTheWorkersDeliversTheirMessagesAndWaitsForTheirEnd) {
   auto data = std::make_unique<DeviceData>();
   data->m_strIPAddress = u"127.0.0.1";
   data->m_wPort = port();
-  for (int worker = 0; worker < 2; ++worker) {
-    ASSERT_TRUE(StartDeviceWorker(new DeviceWorkerBlock{4, windows_["frame"], windows_["view"], windows_["addr"],
-                                                        windows_["etc"], data.get()}));
-  }
+  ASSERT_TRUE(StartDeviceWorker(new DeviceWorkerBlock{4, windows_["frame"], windows_["view"], windows_["addr"],
+                                                      windows_["etc"], data.get()}));
   EndDeviceWorkers(*data);
   data.reset();
-  const auto ends = std::count(g_received.begin(), g_received.end(), std::string("frame WM_USER+2 0 0"));
-  EXPECT_EQ(ends, 2) << "each worker took its last step";
-  EXPECT_EQ(g_received.back(), "frame WM_USER+2 0 0");
+  const std::vector<std::string> expected = {
+      "frame WM_USER+3 0 0", "view WM_USER+3 0 0", "etc WM_USER+3 0 0",
+      "combo reset",
+      "addr WM_USER+4 0 0", "etc WM_USER+4 0 4",
+      "view WM_USER+4 0 0", "frame WM_USER+4 0 0",
+      "frame WM_USER+1 0 0", "view WM_USER+1 0 0", "addr WM_USER+1 0 0",
+      "progress range " + std::to_string(MAKELPARAM(0, 2000)),
+      "addr WM_USER+2 0 4", "view WM_USER+2 0 0", "frame WM_USER+2 0 0",
+  };
+  EXPECT_EQ(g_received, expected) << "every bracket ends, no box";
   EXPECT_EQ(Requests(), 0);
   // The frame's quit at its WM_USER+2 is all the queue holds: the wait
   // leaves no message of its own there.

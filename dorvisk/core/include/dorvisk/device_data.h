@@ -41,7 +41,8 @@ inline constexpr DWORD kTransmitPollPauseMs = 1000;
 class DeviceData {
  public:
   DeviceData() = default;
-  virtual ~DeviceData() = default;
+  // Ends the workers still running on it first (device_worker.h).
+  virtual ~DeviceData();
   DeviceData(const DeviceData&) = delete;
   DeviceData& operator=(const DeviceData&) = delete;
 
