@@ -282,10 +282,10 @@ TEST_F(SendView, SavedSettingsComeBackAtTheNextStart) {
   UserClick(Item(IDC_VIEW_CANCEL));
 }
 
-// The program ends while its worker still fetches (its window closed by
-// other means than the user's buttons): the end waits for the worker, which
-// stops asking the device, shows no box and ends the busy state of every
-// window, before the application object, which it writes, goes.
+// The program ends before its worker was answered once: the end answers
+// the worker and waits for it, which stops asking the device, shows no box
+// and ends the busy state of every window, before the application object,
+// which it writes, goes.
 TEST_F(SendView, TheProgramsEndWaitsForItsWorker) {
   JobPipeRecorder pipe;
   ScriptedMessageBoxes boxes;
