@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "errno_map.h"
 #include "ini_parser.h"
@@ -20,13 +21,30 @@
 namespace platform {
 namespace {
 
+// The effective user's account record, with its texts in `buffer`. Through
+// the reentrant call: the plain one returns a record in static storage that
+// a second thread overwrites while the first still reads it (the program
+// log names the user in every entry, from every thread).
+const passwd* OwnAccount(passwd& record, std::vector<char>& buffer) {
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  buffer.resize(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
+  for (;;) {
+    passwd* found = nullptr;
+    const int error = getpwuid_r(geteuid(), &record, buffer.data(), buffer.size(), &found);
+    if (error != ERANGE || buffer.size() >= (1u << 20)) return error == 0 ? found : nullptr;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 std::filesystem::path DefaultRoot() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
     return std::filesystem::path(data) / "norvane";
   }
   const char* home = std::getenv("HOME");
+  passwd record{};
+  std::vector<char> buffer;
   if (!home || !*home) {
-    if (const passwd* pw = getpwuid(geteuid())) home = pw->pw_dir;
+    if (const passwd* pw = OwnAccount(record, buffer)) home = pw->pw_dir;
   }
   return std::filesystem::path(home ? home : "/tmp") / ".local" / "share" / "norvane";
 }
@@ -93,7 +111,9 @@ std::optional<std::filesystem::path> GetMachineFolder(MachineFolder folder) {
 }
 
 std::u16string PosixUserName() {
-  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return Utf8ToUtf16(pw->pw_name);
+  passwd record{};
+  std::vector<char> buffer;
+  if (const passwd* pw = OwnAccount(record, buffer); pw && pw->pw_name) return Utf8ToUtf16(pw->pw_name);
   return u"user";
 }
 

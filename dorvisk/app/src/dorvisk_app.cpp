@@ -19,6 +19,7 @@
 #include "classlib/ole_init.h"
 #include "dorvisk/browser_top_most.h"
 #include "dorvisk/device_tags.h"
+#include "dorvisk/device_worker.h"
 #include "dorvisk/job_pipe_client.h"
 #include "dorvisk/program_log.h"
 #include "job_type_dialog.h"
@@ -78,7 +79,12 @@ BrowserChoice ChooseBrowser(const CString& ierun) {
 
 CDorviskApp::CDorviskApp() { LogPrintfFunc("CDorviskApp::CDorviskApp", u"Start!\n"); }
 
-CDorviskApp::~CDorviskApp() { UnlockMultipleStart(); }
+CDorviskApp::~CDorviskApp() {
+  // Its workers use this object to their end; ExitInstance ended them when
+  // the program ran to its end.
+  EndDeviceWorkers(*this);
+  UnlockMultipleStart();
+}
 
 WORD CDorviskApp::GetPipeNameLocalID() const {
   LogPrintfFunc("CDorviskApp::GetPipeNameLocalID", u"m_nPipeNameLocalID=%d\n", static_cast<int>(m_nPipeNameLocalID));
@@ -309,6 +315,10 @@ void CDorviskApp::ShowAddressInfo() {
 }
 
 int CDorviskApp::ExitInstance() {
+  // A window closed while the device data still came: the worker stops
+  // before this object, the log and the libraries it uses go with the
+  // program.
+  EndDeviceWorkers(*this);
   LogPrintfFunc("CDorviskApp::UnlockMultipleStart", u"Start!\n");
   UnlockMultipleStart();
   return CWinApp::ExitInstance();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,38 @@ TEST_F(DeviceWorker, ACancelWhileTheWorkerRunsSendsNoRequestButEndsEveryBracket)
   };
   EXPECT_EQ(g_received, expected);
   EXPECT_EQ(Requests(), 0);
+}
+
+// The owner ends its data before the windows' thread has answered the
+// worker once: EndDeviceWorkers answers the worker's messages, cancels the
+// fetches and returns only after the worker's last step, so the data can go
+// at once (a later use of it would be a read of freed memory).
+TEST_F(DeviceWorker, EndingTheWorkersDeliversTheirMessagesAndWaitsForTheirEnd) {
+  ASSERT_NO_FATAL_FAILURE(StartDevice(kDevice));
+  auto data = std::make_unique<DeviceData>();
+  data->m_strIPAddress = u"127.0.0.1";
+  data->m_wPort = port();
+  ASSERT_TRUE(StartDeviceWorker(new DeviceWorkerBlock{4, windows_["frame"], windows_["view"], windows_["addr"],
+                                                      windows_["etc"], data.get()}));
+  EndDeviceWorkers(*data);
+  data.reset();
+  const std::vector<std::string> expected = {
+      "frame WM_USER+3 0 0", "view WM_USER+3 0 0", "etc WM_USER+3 0 0",
+      "combo reset",
+      "addr WM_USER+4 0 0", "etc WM_USER+4 0 4",
+      "view WM_USER+4 0 0", "frame WM_USER+4 0 0",
+      "frame WM_USER+1 0 0", "view WM_USER+1 0 0", "addr WM_USER+1 0 0",
+      "progress range " + std::to_string(MAKELPARAM(0, 2000)),
+      "addr WM_USER+2 0 4", "view WM_USER+2 0 0", "frame WM_USER+2 0 0",
+  };
+  EXPECT_EQ(g_received, expected) << "every bracket ends, no box";
+  EXPECT_EQ(Requests(), 0);
+  // The frame's quit at its WM_USER+2 is all the queue holds: the wait
+  // leaves no message of its own there.
+  MSG left{};
+  ASSERT_TRUE(PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(left.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_FALSE(PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE));
 }
 
 }  // namespace

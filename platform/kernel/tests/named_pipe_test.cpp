@@ -96,7 +96,8 @@ TEST_F(NamedPipe, ClientAndServerExchangeBothWays) {
     EXPECT_EQ(ReadSome(client, 64), "world");
     CloseHandle(client);
   });
-  EXPECT_TRUE(ConnectNamedPipe(server, nullptr));
+  // The client thread may come first; the connection is the same.
+  EXPECT_TRUE(ConnectNamedPipe(server, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED);
   EXPECT_EQ(ReadSome(server, 5), "hello");
   EXPECT_TRUE(WriteAll(server, "world", 5));
   client_side.join();

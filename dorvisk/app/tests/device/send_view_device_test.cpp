@@ -113,37 +113,71 @@ class SendView : public DeviceTest {
     ASSERT_NO_FATAL_FAILURE(pellamy::testing::StoreUser(DORVISK_TEST_CODEC, pellamy::testing::UserKeyOf(kGuid)));
   }
 
-  // Opens the send dialog as the driver starts it and lets the worker fill
-  // the lists; checks that Send stays disabled while it works.
-  void Open(const char* device = kDevice) {
-    StartDevice(device);
+  // Starts the program in send mode as the driver does; its worker begins
+  // to fetch, the message loop has not run yet.
+  void Launch(const char* device) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice(device));
     app_ = std::make_unique<CDorviskApp>();
+    ended_ = false;
     CCmdLineInfo info;
     info.m_sDriverName = kQueue;
     info.m_nHttpPort = port();
     ASSERT_TRUE(app_->Start(info));
     view_ = DYNAMIC_DOWNCAST(CDorviskView, static_cast<CFrameWnd*>(app_->m_pMainWnd)->GetActiveView());
     ASSERT_NE(view_, nullptr);
-    PumpUntil([&] {
+  }
+
+  // Opens the send dialog as the driver starts it and lets the worker fill
+  // the lists; checks that Send stays disabled while it works.
+  void Open(const char* device = kDevice) {
+    ASSERT_NO_FATAL_FAILURE(Launch(device));
+    const bool done = PumpUntil([&] {
       if (view_->IsBusy()) {
         send_enabled_while_busy_ |= IsWindowEnabled(Item(IDC_VIEW_SEND)) != FALSE;
         cursor_while_busy_ = GetCursor();
       }
       return view_->m_bDeviceDataDone != FALSE;
     });
+    ASSERT_TRUE(done) << "the message loop ended before the device data came";
   }
 
+  // Runs the message loop as the program does until `done` holds; false
+  // when the loop's end (WM_QUIT) comes first.
   template <typename Done>
-  void PumpUntil(Done done) {
+  bool PumpUntil(Done done) {
     MSG msg{};
     while (!done()) {
       if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) return;
+        if (msg.message == WM_QUIT) return false;
         if (!CWnd::WalkPreTranslateTree(&msg)) DispatchMessageW(&msg);
       } else {
         WaitMessage();
       }
     }
+    return true;
+  }
+
+  // The program's end once its window has closed: its message loop takes
+  // what is left up to WM_QUIT, then the application's ExitInstance runs.
+  void EndProgram() {
+    ended_ = true;
+    MSG msg{};
+    bool quit = false;
+    while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+      } else if (!CWnd::WalkPreTranslateTree(&msg)) {
+        DispatchMessageW(&msg);
+      }
+    }
+    EXPECT_TRUE(quit) << "the closed window ends the message loop";
+    app_->ExitInstance();
+  }
+
+  // A program whose window closed ends as its run would, so that its quit
+  // does not end the next one's loop.
+  void TearDown() override {
+    if (app_ && app_->m_pMainWnd == nullptr && !ended_) EndProgram();
   }
 
   HWND Item(int id) const { return GetDlgItem(view_->m_hWnd, id); }
@@ -176,6 +210,7 @@ class SendView : public DeviceTest {
   std::unique_ptr<CDorviskApp> app_;
   std::unique_ptr<CDorviskApp> earlier_;
   CDorviskView* view_ = nullptr;
+  bool ended_ = false;
   bool send_enabled_while_busy_ = false;
   HCURSOR cursor_while_busy_ = nullptr;
 };
@@ -265,10 +300,7 @@ TEST_F(SendView, CancelTellsTheJobAndClosesTheWindow) {
   EXPECT_EQ(app_->m_pMainWnd, nullptr);
 }
 
-// Left out until the fault it shows is found: about one run in six, the second
-// start's worker shows its communication-failure box with a text that is
-// no longer there and the process ends on a bad read.
-TEST_F(SendView, DISABLED_SavedSettingsComeBackAtTheNextStart) {
+TEST_F(SendView, SavedSettingsComeBackAtTheNextStart) {
   {
     JobPipeRecorder pipe;
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -278,6 +310,7 @@ TEST_F(SendView, DISABLED_SavedSettingsComeBackAtTheNextStart) {
     UserClick(EtcItem(IDC_ETC_PDF));
     UserClick(Item(IDC_VIEW_SAVE));
     UserClick(Item(IDC_VIEW_CANCEL));
+    EndProgram();
   }
   // The first run's application stays until the test ends, as its process
   // would have outlived its window.
@@ -289,6 +322,23 @@ TEST_F(SendView, DISABLED_SavedSettingsComeBackAtTheNextStart) {
   EXPECT_EQ(view_->m_AddrDlg.m_nFaxManual, 1) << "a saved typed number counts as typed";
   EXPECT_EQ(view_->m_EtcDlg.m_nFileFormat, 2);
   UserClick(Item(IDC_VIEW_CANCEL));
+}
+
+// The program ends before its worker was answered once: the end answers
+// the worker and waits for it, which stops asking the device, shows no box
+// and ends the busy state of every window, before the application object,
+// which it writes, goes.
+TEST_F(SendView, TheProgramsEndWaitsForItsWorker) {
+  JobPipeRecorder pipe;
+  ScriptedMessageBoxes boxes;
+  ScopedMessageBoxProvider boxes_in_force(boxes);
+  ASSERT_NO_FATAL_FAILURE(Launch(kDevice));
+  app_->ExitInstance();
+  EXPECT_TRUE(view_->m_bDeviceDataDone) << "the worker had not ended";
+  EXPECT_FALSE(view_->IsBusy());
+  EXPECT_TRUE(IsWindowEnabled(Item(IDC_VIEW_CANCEL)));
+  EXPECT_TRUE(boxes.shown().empty()) << "a cancelled fetch is no failure to show";
+  app_->m_pMainWnd->DestroyWindow();
 }
 
 TEST_F(SendView, DeleteRemovesTheSelectedRowsOfEveryListAndRecounts) {

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 
 #include "classlib/cstring.h"
 #include "dorvisk/address_item.h"
@@ -40,7 +41,8 @@ inline constexpr DWORD kTransmitPollPauseMs = 1000;
 class DeviceData {
  public:
   DeviceData() = default;
-  virtual ~DeviceData() = default;
+  // Ends the workers still running on it first (device_worker.h).
+  virtual ~DeviceData();
   DeviceData(const DeviceData&) = delete;
   DeviceData& operator=(const DeviceData&) = delete;
 
@@ -68,6 +70,16 @@ class DeviceData {
   // ends by itself (its answer or its time-out).
   void RequestCancel() { m_bCancel.store(true); }
   bool CancelRequested() const { return m_bCancel.load(); }
+
+  // The worker threads that run on this object (device_worker.h counts them
+  // in and out): whoever ends the object waits for them first, since each
+  // reads and writes it to its last step.
+  struct WorkerCount {
+    std::mutex lock;
+    int running = 0;
+    DWORD waiter = 0;  // the thread that waits for the last one to end; 0: none
+  };
+  WorkerCount m_Workers;
 
   // From the command line.
   CString m_strPrinterName;

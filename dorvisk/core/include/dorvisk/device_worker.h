@@ -16,6 +16,10 @@
 // The WM_USER+4 of the pages is sent only when the list 1047 exists. Every
 // message is sent even when the fetch was cancelled, so that no window stays
 // busy.
+//
+// A worker reads and writes its DeviceData (the application object) to its
+// last step, so the object must not end before its workers: its owner ends
+// them with EndDeviceWorkers first.
 #pragma once
 
 #include "dorvisk/device_data.h"
@@ -47,5 +51,11 @@ void __cdecl DeviceWorkerThread(void* block);
 // Starts a worker on `block` (taking it); FALSE, with the block freed, when
 // no thread can be had.
 BOOL StartDeviceWorker(DeviceWorkerBlock* block);
+
+// Ends the workers that run on `data`: asks them to send no further request
+// and returns once the last of them has taken its last step. Meanwhile the
+// messages they send this thread are delivered, since they wait for the
+// windows of this thread to answer. At once when none runs.
+void EndDeviceWorkers(DeviceData& data);
 
 }  // namespace dorvisk
