@@ -49,24 +49,6 @@ std::optional<std::string> HmacSha256(std::string_view key, std::string_view dat
   return mac;
 }
 
-std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_view salt, int iterations,
-                                        std::size_t length) {
-  if (!FitsInt(password) || !FitsInt(salt) || iterations < 1 || length > static_cast<std::size_t>(INT_MAX)) {
-    return std::nullopt;
-  }
-  // An empty password or salt still needs a pointer.
-  static const char kNothing[1] = {0};
-  const std::string_view pass = password.empty() ? std::string_view(kNothing, 0) : password;
-  const std::string_view salt_bytes = salt.empty() ? std::string_view(kNothing, 0) : salt;
-  std::string key(length, '\0');
-  if (!PKCS5_PBKDF2_HMAC(pass.data(), static_cast<int>(pass.size()), Bytes(salt_bytes),
-                         static_cast<int>(salt_bytes.size()), iterations, EVP_sha256(), static_cast<int>(length),
-                         Bytes(key))) {
-    return std::nullopt;
-  }
-  return key;
-}
-
 std::optional<std::string> HkdfSha256(std::string_view secret, std::string_view salt, std::string_view info,
                                       std::size_t length) {
   if (!FitsInt(secret) || !FitsInt(salt) || !FitsInt(info)) return std::nullopt;
