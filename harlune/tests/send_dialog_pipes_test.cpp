@@ -119,7 +119,10 @@ TEST_F(SendDialogPipes, StalledMessageEndsAtTheLimit) {
   });
   auto received = std::make_shared<std::promise<BOOL>>();
   std::future<BOOL> result = received->get_future();
-  std::thread([received] { received->set_value(RecvPjlFaxCmd({0, 300})); }).detach();
+  std::thread([received] {
+    JobPipeInstance instance;
+    received->set_value(RecvPjlFaxCmd(instance, {0, 300}));
+  }).detach();
   ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the read outlived its limit";
   EXPECT_FALSE(result.get());
   dialog.join();

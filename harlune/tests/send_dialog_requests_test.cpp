@@ -161,6 +161,48 @@ TEST_F(SendDialogRequests, WatchProcessThatEndsEndsTheWait) {
   EXPECT_EQ(watch.Wait(), 0);
 }
 
+// A program that ends at once (it could not open its window, say) ends
+// before the spooler side has read "RUN OK"; the watch thread's "Cancel"
+// then comes at once and must still find the job pipe, which it opens
+// without waiting for the pipe to appear. Otherwise the cancel is lost and
+// the job waits for an answer that never comes.
+TEST_F(SendDialogRequests, CancelOfAProgramThatEndsAtOnceFindsTheJobPipe) {
+  struct Case {
+    const char* what;
+    bool send_dialog;
+  };
+  constexpr Case kCases[] = {{"send dialog", true}, {"job-type dialog", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::thread watch([&] {
+      HANDLE pipe = ConnectAsWatchThread(kThisMachine);
+      ControlPipeReader reader(pipe, ControlPipeSide::kWatchThread);
+      EXPECT_TRUE(PipeReadChk(reader, kWordRun));
+      // The program has come and gone: the cancel goes out before the answer
+      // to "RUN" is read.
+      HANDLE job_pipe = CreateFileW(u"\\\\.\\pipe\\norvanesvc", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      EXPECT_NE(job_pipe, INVALID_HANDLE_VALUE) << "no job pipe yet when the program was started";
+      if (job_pipe == INVALID_HANDLE_VALUE) {
+        PipeWrite(pipe, kWordRunNg);
+      } else {
+        EXPECT_TRUE(WriteBytes(job_pipe, "Cancel"));
+        CloseHandle(job_pipe);
+        PipeWrite(pipe, c.send_dialog ? std::u16string(kWordSimpleOk) + std::u16string(kWordRunOk)
+                                      : std::u16string(kWordRunOk));
+      }
+      CloseHandle(pipe);
+    });
+    int code = -1;
+    JobTypeChoice choice{4, 0};
+    const BOOL done = c.send_dialog ? RequestSendDialog(kThisMachine, &code)
+                                    : RequestJobTypeDialog(kThisMachine, choice, &code);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(code, kDialogMessageFailed);
+    watch.join();
+  }
+}
+
 TEST_F(SendDialogRequests, JobTypeChoiceArrivesOnlyWhenTaken) {
   struct Case {
     const char* what;
