@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "brimlet/brimlet.h"
 #include "brimlet/utilities.h"
 #include "control_pipe.h"
+#include "job_state.h"
 #include "dialog_command_lines.h"
 #include "pipe_words.h"
 #include "platform/kernel/account.h"
@@ -144,9 +146,20 @@ class WatchThreadExchanges : public ::testing::Test {
     ASSERT_TRUE(InitializeImage(u"doc", &DropSpool, nullptr));
   }
   void TearDown() override {
-    EXPECT_EQ(SendThreadExit(u"FAXHOST"), kDialogDone);
+    if (!ended_by_test_) {
+      EXPECT_EQ(SendThreadExit(u"FAXHOST"), kDialogDone);
+    }
     if (watch_.joinable()) watch_.join();
     TerminateImage(nullptr);
+  }
+
+  // Whether the thread has ended by itself, looked at within a bound far
+  // beyond what the thread needs; a thread that goes on is then ended.
+  bool EndsByItself() {
+    ended_by_test_ = true;
+    if (ended_.wait_for(std::chrono::seconds(60)) == std::future_status::ready) return true;
+    ended_by_test_ = SendThreadExit(u"FAXHOST") == kDialogDone;
+    return false;
   }
   static void DropSpool(HANDLE, LPVOID, DWORD) {}
 
@@ -160,13 +173,63 @@ class WatchThreadExchanges : public ::testing::Test {
     a.supported = true;
     std::copy_n(user, std::char_traits<char16_t>::length(user) + 1, a.user.User.UserName);
     a.user.Password[0] = u'x';
-    watch_ = std::thread([a] { DlgRunThread(a, kTestHost); });
+    auto ended = std::make_shared<std::promise<void>>();
+    ended_ = ended->get_future();
+    watch_ = std::thread([a, ended] {
+      DlgRunThread(a, kTestHost);
+      ended->set_value();
+    });
   }
 
   platform::testing::TempMachineRoot root_;
   FakeProgram program_{root_.path()};
   std::thread watch_;
+  std::future<void> ended_;
+  bool ended_by_test_ = false;
 };
+
+// How the thread takes the words of the spooler side that start no program.
+TEST_F(WatchThreadExchanges, WordsThatStartNoProgram) {
+  struct Case {
+    const char* what;
+    LONG simple_mode;
+    LONG job_type;
+    // After "RUN" (when asked for) the answer the spooler side reads.
+    bool run;
+    std::u16string_view answer;
+    // What the spooler side writes on the same connection before it closes.
+    std::vector<std::u16string_view> then;
+    bool reconnects;  // the thread comes back on a new connection
+  };
+  const Case kCases[] = {
+      // The spooler side closes right after it: the next read fails.
+      {"NOT RUN", 1, 0, false, {}, {kWordNotRun}, false},
+      {"RUN without Simple Mode or the job-type choice", 0, 0, true, kWordSimpleNg, {kWordNotRun, kWordThreadExit},
+       false},
+      {"CONNECT EXIT", 1, 0, false, {}, {kWordConnectExit}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ended_by_test_ = false;
+    StartWatch(c.simple_mode, c.job_type, u"alice", program_.path());
+    HANDLE server = PipeServerCreate(kControlPipeName, u"FAXHOST", kExchangeSteps);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    if (c.run) {
+      ASSERT_TRUE(PipeWrite(server, kWordRun));
+      ControlPipeReader reader(server, ControlPipeSide::kSpooler);
+      EXPECT_TRUE(PipeReadChk(reader, c.answer));
+    }
+    for (std::u16string_view word : c.then) EXPECT_TRUE(PipeWrite(server, word));
+    PipeClose(server);
+    if (c.reconnects) {
+      EXPECT_EQ(SendThreadExit(u"FAXHOST"), kDialogDone);
+    }
+    EXPECT_TRUE(EndsByItself());
+    watch_.join();
+    EXPECT_FALSE(program_.ran());
+    EXPECT_EQ(JobState().watch_thread_count, 0);
+  }
+}
 
 TEST_F(WatchThreadExchanges, ProgramThatEndsSilentlyEndsTheSendDialogWait) {
   StartWatch(1, 0, u"alice", program_.path());
