@@ -15,11 +15,13 @@
 #include "job_state.h"
 #include "dialog_command_lines.h"
 #include "pipe_words.h"
+#include "platform/base/unicode.h"
 #include "platform/kernel/account.h"
 #include "platform/kernel/file_io.h"
 #include "platform/kernel/handle.h"
 #include "send_dialog_requests.h"
 #include "temp_machine_root.h"
+#include "test_printer.h"
 #include "watch_thread.h"
 
 namespace harlune {
@@ -128,6 +130,56 @@ TEST_F(WatchThreadLaunches, BrowserLoginLineWithAndWithoutDigest) {
 
 TEST_F(WatchThreadLaunches, ProgramPathWithAQuoteIsNotWritten) {
   EXPECT_FALSE(SendDialogCommandLine({u"/opt/a\"b/Dorvisk", u"Fax", u"", 80, false, 0}).has_value());
+}
+
+// What the thread is given for a PDEV: the print server and the pipes'
+// place from the PDEV's server name, the port, the queue's optional
+// functions and the PDEV's dialog settings.
+TEST(WatchThreadArguments, FollowThePdevAndItsQueue) {
+  const std::u16string long_server = u"\\\\" + std::u16string(126, u'S');
+  struct Case {
+    const char* what;
+    std::u16string pdev_server;
+    bool emf_despooling;
+    LONG http_port;
+    std::u16string server;
+    bool local_pipe;
+    DWORD http_port_after;
+  };
+  const Case kCases[] = {
+      {"a queue of this machine", u"", false, 0, u"", false, 80},
+      {"a print server's queue", u"\\\\PRINTSRV", false, 8080, u"\\\\PRINTSRV", true, 8080},
+      {"a server name with its prefix", u"http://hostR|PRINTSRV", false, 80, u"\\\\PRINTSRV", true, 80},
+      {"a print server that despools EMF itself", u"\\\\PRINTSRV", true, 80, u"\\\\PRINTSRV", false, 80},
+      {"a server name of 128 characters", long_server, false, 80, u"", true, 80},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    platform::testing::TempMachineRoot root;
+    driver_common::test::TestPrinter printer(u"Fax");
+    ASSERT_TRUE(printer.SetDword(u"OptionalFunction", 1));
+    ASSERT_TRUE(printer.SetDword(u"EmfDespoolingSetting", c.emf_despooling ? 1 : 0));
+    PDEV pdev;
+    pdev.printer = printer.handle();
+    std::copy_n(u"Fax", 4, pdev.printer_name);
+    std::copy(c.pdev_server.begin(), c.pdev_server.end(), pdev.server_name);
+    pdev.settings.Blocks.HttpPort = c.http_port;
+    pdev.settings.Blocks.SimpleMode = 1;
+    pdev.settings.Blocks.JobType = 4;
+    pdev.settings.Blocks.SubmitDocList = 1;
+    const std::unique_ptr<DLGRUNARGS> a = MakeDlgRunArgs(pdev, printer.handle());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->server_name, c.server);
+    EXPECT_EQ(a->local_pipe, c.local_pipe);
+    EXPECT_EQ(a->http_port, c.http_port_after);
+    EXPECT_EQ(a->printer_name, u"Fax");
+    EXPECT_EQ(a->optional_function, 1u);
+    EXPECT_EQ(a->simple_mode, 1);
+    EXPECT_EQ(a->job_type, 4);
+    EXPECT_EQ(a->submit_doc_list, 1);
+    // The program beside the queue's driver file.
+    EXPECT_TRUE(a->program.ends_with(u"/Dorvisk")) << platform::Utf16ToUtf8(a->program);
+  }
 }
 
 // The watch thread in this process against the spooler side's exchanges.
