@@ -67,9 +67,10 @@ TEST_F(FaxprintSendDialog, AJobTheDialogDoesNotSendIsCancelledAndNotDelivered) {
     const char* what;
     const char* role;  // the player's part, or null
     bool executable;
-    const char* message;
+    std::string message;
+    bool installed = true;
   };
-  constexpr Case kCases[] = {
+  const Case kCases[] = {
       {"cancel in the dialog", "cancel", true, "asks for the send dialog, which was cancelled or ended without sending"},
       {"a program that ends without sending", "silent", true,
        "asks for the send dialog, which was cancelled or ended without sending"},
@@ -78,11 +79,19 @@ TEST_F(FaxprintSendDialog, AJobTheDialogDoesNotSendIsCancelledAndNotDelivered) {
       // with nobody at the screen it answers the job with a cancel.
       {"the driver's program with nobody to answer it", nullptr, true,
        "asks for the send dialog, which was cancelled or ended without sending"},
+      {"a driver package without the program", nullptr, true,
+       "the send-dialog program " + (drivers_ / "Dorvisk").string() +
+           " is not installed: the send dialog could not be shown and the job was cancelled",
+       false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     fs::remove(drivers_ / "Dorvisk");
-    InstallProgram(c.role);
+    if (c.installed) {
+      InstallProgram(c.role);
+    } else {
+      fs::remove(package_ / "Dorvisk");
+    }
     // The installed copy keeps the package file's permissions.
     if (c.role != nullptr && !c.executable) ::chmod((package_ / "Dorvisk").c_str(), 0644);
     const auto printed = Print();
