@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +182,17 @@ TEST(WatchThreadArguments, FollowThePdevAndItsQueue) {
     // The program beside the queue's driver file.
     EXPECT_TRUE(a->program.ends_with(u"/Dorvisk")) << platform::Utf16ToUtf8(a->program);
   }
+}
+
+// The thread's copy of the stored user's password does not outlive it.
+TEST(WatchThreadArguments, PasswordIsWipedWhenTheArgumentsEnd) {
+  alignas(DLGRUNARGS) unsigned char storage[sizeof(DLGRUNARGS)];
+  auto* arguments = new (storage) DLGRUNARGS;
+  std::fill(std::begin(arguments->user.Password), std::end(arguments->user.Password), u'x');
+  const std::size_t at = static_cast<std::size_t>(reinterpret_cast<unsigned char*>(arguments->user.Password) - storage);
+  arguments->~DLGRUNARGS();
+  EXPECT_TRUE(std::all_of(storage + at, storage + at + sizeof arguments->user.Password,
+                          [](unsigned char byte) { return byte == 0; }));
 }
 
 // The watch thread in this process against the spooler side's exchanges.
