@@ -17,6 +17,7 @@
 #include "job_state.h"
 #include "dialog_command_lines.h"
 #include "pipe_words.h"
+#include "recorded_args.h"
 #include "platform/base/unicode.h"
 #include "platform/kernel/account.h"
 #include "platform/kernel/file_io.h"
@@ -47,17 +48,7 @@ class FakeProgram {
   }
   std::u16string path() const { return path_.u16string(); }
   bool ran() const { return fs::exists(report_); }
-  std::vector<std::string> argv() const {
-    std::ifstream file(report_, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<std::string> args;
-    for (std::size_t start = 0; start < bytes.size();) {
-      const std::size_t end = bytes.find('\0', start);
-      args.push_back(bytes.substr(start, end - start));
-      start = end + 1;
-    }
-    return args;
-  }
+  std::vector<std::string> argv() const { return platform::testing::ReadRecordedArgs(report_); }
 
  private:
   fs::path folder_;

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -23,6 +22,7 @@
 #include "platform/registry.h"
 #include "platform/spooler/spooler.h"
 #include "queue_devmode.h"
+#include "recorded_args.h"
 #include "send_dialog_machine.h"
 
 namespace faxprint {
@@ -35,15 +35,7 @@ namespace fs = std::filesystem;
 // come, within a bound far beyond that pause.
 std::vector<std::string> ArgsOnceWritten(const fs::path& file) {
   for (int look = 0; look < 600 && !fs::exists(file); ++look) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  for (std::size_t start = 0; start < bytes.size();) {
-    const std::size_t end = bytes.find('\0', start);
-    args.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
+  return platform::testing::ReadRecordedArgs(file);
 }
 
 // The browser that URLs of the web open with, as the shell registers it.

@@ -19,6 +19,7 @@
 #include "driver_setup/driver_install.h"
 #include "job_sheets.h"
 #include "pjldump/pjl_parser.h"
+#include "recorded_args.h"
 #include "run_program.h"
 #include "send_dialog_machine.h"
 #include "temp_machine_root.h"
@@ -29,18 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::RunProgram;
 
-std::vector<std::string> ArgsIn(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  for (std::size_t start = 0; start < bytes.size();) {
-    const std::size_t end = bytes.find('\0', start);
-    args.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
-
 using FaxprintSendDialog = testing::SendDialogMachine;
 
 TEST_F(FaxprintSendDialog, ChosenDestinationsReachTheDevicesJob) {
@@ -48,7 +37,7 @@ TEST_F(FaxprintSendDialog, ChosenDestinationsReachTheDevicesJob) {
   const auto printed = Print();
   ASSERT_EQ(printed.exit_code, 0) << printed.errors;
   // The program was started with the send dialog's command line.
-  EXPECT_EQ(ArgsIn(args_file_), (std::vector<std::string>{"/dn=Norvane Fax", "/srv=", "/pn=80", "/cpl=0", "/opfunc=0"}));
+  EXPECT_EQ(platform::testing::ReadRecordedArgs(args_file_), (std::vector<std::string>{"/dn=Norvane Fax", "/srv=", "/pn=80", "/cpl=0", "/opfunc=0"}));
   const fs::path job = testing::JobFolderOf(printed.output);
   ASSERT_FALSE(job.empty()) << printed.output;
   const auto stream = testing::ReadJobStream(job);
