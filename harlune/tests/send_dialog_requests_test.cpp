@@ -35,6 +35,14 @@ HANDLE ConnectAsWatchThread(const char16_t* suffix) {
   return pipe;
 }
 
+// The watch thread's side up to the spooler side's "RUN".
+HANDLE WatchThreadThatHeardRun() {
+  HANDLE pipe = ConnectAsWatchThread(kThisMachine);
+  ControlPipeReader reader(pipe, ControlPipeSide::kWatchThread);
+  EXPECT_TRUE(PipeReadChk(reader, kWordRun));
+  return pipe;
+}
+
 // The program's side: opens the job pipe, which the spooler side makes once
 // it has read "RUN OK".
 HANDLE OpenJobPipe() {
@@ -108,9 +116,7 @@ TEST_F(SendDialogRequests, AnswersOfTheWatchThreadGiveTheCodes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     std::thread watch([&] {
-      HANDLE pipe = ConnectAsWatchThread(kThisMachine);
-      ControlPipeReader reader(pipe, ControlPipeSide::kWatchThread);
-      EXPECT_TRUE(PipeReadChk(reader, kWordRun));
+      HANDLE pipe = WatchThreadThatHeardRun();
       EXPECT_TRUE(PipeWrite(pipe, c.answers));
       if (c.job_pipe == "fax") {
         WriteJobPipe(FaxMessage());
@@ -134,9 +140,7 @@ TEST_F(SendDialogRequests, NoWatchThreadIsCodeOne) {
 
 TEST_F(SendDialogRequests, LateCancelOfAnotherProcessDoesNotCancelTheJob) {
   std::thread watch([&] {
-    HANDLE pipe = ConnectAsWatchThread(kThisMachine);
-    ControlPipeReader reader(pipe, ControlPipeSide::kWatchThread);
-    EXPECT_TRUE(PipeReadChk(reader, kWordRun));
+    HANDLE pipe = WatchThreadThatHeardRun();
     EXPECT_TRUE(PipeWrite(pipe, std::u16string(kWordSimpleOk) + std::u16string(kWordRunOk)));
     CloseHandle(pipe);
     // An earlier job's program or watch thread cancels late, then this
@@ -175,9 +179,7 @@ TEST_F(SendDialogRequests, CancelOfAProgramThatEndsAtOnceFindsTheJobPipe) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     std::thread watch([&] {
-      HANDLE pipe = ConnectAsWatchThread(kThisMachine);
-      ControlPipeReader reader(pipe, ControlPipeSide::kWatchThread);
-      EXPECT_TRUE(PipeReadChk(reader, kWordRun));
+      HANDLE pipe = WatchThreadThatHeardRun();
       // The program has come and gone: the cancel goes out before the answer
       // to "RUN" is read.
       HANDLE job_pipe = CreateFileW(u"\\\\.\\pipe\\norvanesvc", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -216,9 +218,7 @@ TEST_F(SendDialogRequests, JobTypeChoiceArrivesOnlyWhenTaken) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     std::thread watch([&] {
-      HANDLE pipe = ConnectAsWatchThread(kThisMachine);
-      ControlPipeReader reader(pipe, ControlPipeSide::kWatchThread);
-      EXPECT_TRUE(PipeReadChk(reader, kWordRun));
+      HANDLE pipe = WatchThreadThatHeardRun();
       EXPECT_TRUE(PipeWrite(pipe, kWordRunOk));  // no "SIMPLE OK" for the job type
       WriteJobPipe(c.job_pipe);
       CloseHandle(pipe);
