@@ -1,8 +1,9 @@
 // libFuzzer target: the check of a fax parameter block from the job pipe.
 // A block it accepts goes into the job's PJL header, so an accepted block
-// must be PJL lines and nothing else: each starts with "@PJL ", ends with
-// CR LF, and holds no other control character (an ESC would end the job, a
-// lone CR or LF would start a line of the sender's choosing).
+// must be fax setting lines and nothing else: each starts with one of the
+// block's line starts, ends with CR LF, and holds no other control character
+// (an ESC would end the job, a lone CR or LF would start a line of the
+// sender's choosing).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = block.find("\r\n", at);
     if (end == std::string_view::npos) std::abort();
     const std::string_view line = block.substr(at, end - at);
-    if (!line.starts_with("@PJL ")) std::abort();
+    bool known = false;
+    for (std::string_view start : harlune::kFaxBlockLineStarts) known = known || line.starts_with(start);
+    if (!known) std::abort();
     for (char c : line) {
       const auto byte = static_cast<unsigned char>(c);
       if (byte < 0x20 || byte == 0x7F) std::abort();

@@ -34,19 +34,22 @@ std::size_t Utf8SequenceLength(std::span<const BYTE> text, std::size_t i) {
   return length;
 }
 
+// True when the bytes from `at` on begin with one of the line starts.
+bool BeginsFaxBlockLine(std::span<const BYTE> block, std::size_t at) {
+  const std::string_view rest(reinterpret_cast<const char*>(block.data()) + at, block.size() - at);
+  for (std::string_view start : kFaxBlockLineStarts) {
+    if (rest.starts_with(start)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsAcceptableFaxBlock(std::span<const BYTE> block) {
-  constexpr std::string_view kLineStart = "@PJL ";
   if (block.empty()) return false;
   std::size_t line_start = 0;
   for (std::size_t i = 0; i < block.size();) {
-    if (i == line_start) {
-      if (block.size() - i < kLineStart.size()) return false;
-      for (std::size_t k = 0; k < kLineStart.size(); ++k) {
-        if (block[i + k] != static_cast<BYTE>(kLineStart[k])) return false;
-      }
-    }
+    if (i == line_start && !BeginsFaxBlockLine(block, i)) return false;
     const BYTE byte = block[i];
     if (byte == '\r') {
       if (i + 1 >= block.size() || block[i + 1] != '\n') return false;

@@ -3,15 +3,28 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "platform/base/types.h"
 
 namespace harlune {
 
-// True when `block` is one or more PJL lines: each begins with "@PJL ", ends
-// with "\r\n", is valid UTF-8 and holds no other control character (no ESC
-// that could end the PJL job, no lone CR or LF that could start a line the
-// dialog did not write).
+// How each line of a fax parameter block begins: the settings the page-image
+// library writes into it (report, file format, cover page, subject, comment,
+// and the fax and mail destinations, typed or from the address book).
+inline constexpr std::string_view kFaxBlockLineStarts[] = {
+    "@PJL SET FAXTXREPORT = ",   "@PJL SET FAXFILEFORMAT = ", "@PJL SET COVERPAGE = ",
+    "@PJL SET COVERPAGENO = ",   "@PJL SET COVERSUBJECT = ",  "@PJL SET COVERCOMMENT = ",
+    "@PJL SET FAXNUMBER=",       "@PJL SET AFAXNUMBER=",      "@PJL SET MAILADDRESS=",
+    "@PJL SET AMAILADDRESS=",
+};
+
+// True when `block` is one or more lines of a fax parameter block: each
+// begins with one of kFaxBlockLineStarts, ends with "\r\n", is valid UTF-8
+// and holds no other control character. So the block can only set the fax
+// settings: no line ends the job or its header early (an ESC, "@PJL EOJ",
+// "@PJL ENTER"), sets what the driver itself writes (the digest, the user),
+// or starts a line the dialog did not write (a lone CR or LF).
 bool IsAcceptableFaxBlock(std::span<const BYTE> block);
 
 }  // namespace harlune

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "brimlet/brimlet.h"
 #include "control_pipe.h"
@@ -102,18 +103,11 @@ bool ParseCount(const std::string& line, std::size_t largest, std::size_t& count
   return count != 0;
 }
 
-// The job pipe's server instance, made once for the job.
-HANDLE CreateJobPipe() {
-  const std::u16string name = std::u16string(u"\\\\.\\pipe\\") + kJobPipeName;
-  return CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
-                          kPipeMaxInstances, 0, 0, kPipeDefaultTimeoutMs, nullptr);
-}
-
 // Serves the job pipe until a message that belongs to this job came, and
 // reads it with `read`. Returns what it came to; the pipe is closed.
 template <typename Read>
-JobPipeRead ServeJobPipe(const JobPipeWait& wait, Read read) {
-  HANDLE pipe = CreateJobPipe();
+JobPipeRead ServeJobPipe(JobPipeInstance& instance, const JobPipeWait& wait, Read read) {
+  HANDLE pipe = instance.Take();
   if (pipe == INVALID_HANDLE_VALUE) return JobPipeRead::kRefused;
   HANDLE watch = wait.watch_process_id != 0 ? OpenProcess(SYNCHRONIZE, FALSE, wait.watch_process_id) : nullptr;
   JobPipeRead result = JobPipeRead::kRefused;
@@ -140,6 +134,16 @@ JobPipeRead ServeJobPipe(const JobPipeWait& wait, Read read) {
 }
 
 }  // namespace
+
+JobPipeInstance::JobPipeInstance() {
+  const std::u16string name = std::u16string(u"\\\\.\\pipe\\") + kJobPipeName;
+  pipe_ = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                           kPipeMaxInstances, 0, 0, kPipeDefaultTimeoutMs, nullptr);
+}
+
+JobPipeInstance::~JobPipeInstance() { PipeClose(pipe_); }
+
+HANDLE JobPipeInstance::Take() { return std::exchange(pipe_, INVALID_HANDLE_VALUE); }
 
 JobPipeRead ReadFaxBlockMessage(HANDLE pipe, std::vector<BYTE>& block) {
   JobPipeStream stream(pipe);
@@ -170,17 +174,17 @@ JobPipeRead ReadJobTypeMessage(HANDLE pipe, JobTypeChoice& choice) {
   return JobPipeRead::kTaken;
 }
 
-BOOL RecvPjlFaxCmd(const JobPipeWait& wait) {
+BOOL RecvPjlFaxCmd(JobPipeInstance& instance, const JobPipeWait& wait) {
   std::vector<BYTE> block;
-  if (ServeJobPipe(wait, [&](HANDLE pipe) { return ReadFaxBlockMessage(pipe, block); }) != JobPipeRead::kTaken) {
+  if (ServeJobPipe(instance, wait, [&](HANDLE pipe) { return ReadFaxBlockMessage(pipe, block); }) != JobPipeRead::kTaken) {
     return FALSE;
   }
   return SetPjlFaxCmd(block.data(), static_cast<DWORD>(block.size()));
 }
 
-BOOL RecvJobType(JobTypeChoice& choice, const JobPipeWait& wait) {
+BOOL RecvJobType(JobPipeInstance& instance, JobTypeChoice& choice, const JobPipeWait& wait) {
   JobTypeChoice read_choice;
-  if (ServeJobPipe(wait, [&](HANDLE pipe) { return ReadJobTypeMessage(pipe, read_choice); }) != JobPipeRead::kTaken) {
+  if (ServeJobPipe(instance, wait, [&](HANDLE pipe) { return ReadJobTypeMessage(pipe, read_choice); }) != JobPipeRead::kTaken) {
     return FALSE;
   }
   choice = read_choice;

@@ -55,10 +55,31 @@ struct JobPipeWait {
   DWORD limit_ms = kDialogAnswerLimitMs;
 };
 
+// The job pipe's server instance "\\.\pipe\norvanesvc" of one exchange.
+// It is made before the watch thread hears "RUN": the watch thread's
+// "Cancel" after a program that ended at once (or could not open its
+// window) must find the pipe, else it is lost and the job waits for an
+// answer that never comes. Closed when it ends unless a reader took it.
+class JobPipeInstance {
+ public:
+  JobPipeInstance();
+  ~JobPipeInstance();
+  JobPipeInstance(const JobPipeInstance&) = delete;
+  JobPipeInstance& operator=(const JobPipeInstance&) = delete;
+
+  bool exists() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  // Hands the instance over to its reader, which closes it.
+  HANDLE Take();
+
+ private:
+  HANDLE pipe_;
+};
+
 // Serves the job pipe for one message and hands the checked block to the
-// page-image library (SetPjlFaxCmd). FALSE for a cancel or any failure.
-BOOL RecvPjlFaxCmd(const JobPipeWait& wait);
+// page-image library (SetPjlFaxCmd). FALSE for a cancel or any failure. The
+// instance is used up.
+BOOL RecvPjlFaxCmd(JobPipeInstance& instance, const JobPipeWait& wait);
 // Serves the job pipe for one job-type message; `choice` changes only on TRUE.
-BOOL RecvJobType(JobTypeChoice& choice, const JobPipeWait& wait);
+BOOL RecvJobType(JobPipeInstance& instance, JobTypeChoice& choice, const JobPipeWait& wait);
 
 }  // namespace harlune

@@ -55,18 +55,32 @@ void NotifyLocalNotRun(const WCHAR* client_id) {
 BOOL RequestSendDialog(const WCHAR* client_id, int* code) {
   NotifyLocalNotRun(client_id);
   ControlConnection connection(client_id);
+  // The job pipe is served from before "RUN" on (JobPipeInstance); without
+  // it no answer could be read, so no program is started.
+  JobPipeInstance job_pipe;
+  if (connection.connected() && !job_pipe.exists()) {
+    *code = kDialogMessageFailed;
+    return FALSE;
+  }
   *code = RunExchange(connection, true);
   if (*code != kDialogDone) return FALSE;
-  if (!RecvPjlFaxCmd({connection.peer_process_id(), kDialogAnswerLimitMs})) *code = kDialogMessageFailed;
+  if (!RecvPjlFaxCmd(job_pipe, {connection.peer_process_id(), kDialogAnswerLimitMs})) *code = kDialogMessageFailed;
   return *code == kDialogDone;
 }
 
 BOOL RequestJobTypeDialog(const WCHAR* client_id, JobTypeChoice& choice, int* code) {
   NotifyLocalNotRun(client_id);
   ControlConnection connection(client_id);
+  JobPipeInstance job_pipe;
+  if (connection.connected() && !job_pipe.exists()) {
+    *code = kDialogMessageFailed;
+    return FALSE;
+  }
   *code = RunExchange(connection, false);
   if (*code != kDialogDone) return FALSE;
-  if (!RecvJobType(choice, {connection.peer_process_id(), kDialogAnswerLimitMs})) *code = kDialogMessageFailed;
+  if (!RecvJobType(job_pipe, choice, {connection.peer_process_id(), kDialogAnswerLimitMs})) {
+    *code = kDialogMessageFailed;
+  }
   return *code == kDialogDone;
 }
 

@@ -206,17 +206,11 @@ void DlgRunThread(DLGRUNARGS arguments, const WatchThreadHost& host) {
   --count;
 }
 
-void StartDlgRunThread(const PDEV& pdev) {
-  if (platform::IsLocalSystemAccount() || pdev.printer_name[0] == 0 || WatchThreadsStopping()) return;
-  HANDLE printer = OpenPrinterForDialog(pdev.printer_name);
-  if (printer == nullptr) return;
+std::unique_ptr<DLGRUNARGS> MakeDlgRunArgs(const PDEV& pdev, HANDLE printer) {
   const DWORD os_kind = driver_common::GetOSKind();
   const bool has_server = pdev.server_name[0] != 0;
   std::optional<std::u16string> program = GetDialogExePath(printer);
-  if (!program) {
-    ClosePrinter(printer);
-    return;
-  }
+  if (!program) return nullptr;
   auto arguments = std::make_unique<DLGRUNARGS>();
   DLGRUNARGS& a = *arguments;
   driver_common::GetOptionalFunction(pdev.printer, &a.optional_function);
@@ -232,6 +226,19 @@ void StartDlgRunThread(const PDEV& pdev) {
   a.supported = driver_common::IsAuthSupportedPrinter(a.printer_name.c_str()) != FALSE;
   WCHAR address[kStartAddressChars] = {};
   if (GetPCIPAddressW(nullptr, address, kStartAddressChars)) a.address = address;
+  return arguments;
+}
+
+void StartDlgRunThread(const PDEV& pdev) {
+  if (platform::IsLocalSystemAccount() || pdev.printer_name[0] == 0 || WatchThreadsStopping()) return;
+  HANDLE printer = OpenPrinterForDialog(pdev.printer_name);
+  if (printer == nullptr) return;
+  std::unique_ptr<DLGRUNARGS> arguments = MakeDlgRunArgs(pdev, printer);
+  if (!arguments) {
+    ClosePrinter(printer);
+    return;
+  }
+  const DLGRUNARGS& a = *arguments;
 
   // The previous watch thread of this process lets go of the control pipe.
   if (JobState().watch_thread_count > 0) {

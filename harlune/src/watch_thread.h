@@ -3,6 +3,7 @@
 // job-type dialog) in the user's session.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "caddow/settings_records.h"
@@ -44,6 +45,14 @@ struct WatchThreadHost {
   void (*refresh_user)(DLGRUNARGS& arguments);
 };
 const WatchThreadHost& DefaultWatchThreadHost();
+
+// The watch thread's arguments for `pdev` of the queue `printer` (opened
+// with OpenPrinterForDialog); null when the send-dialog program cannot be
+// found. The print server is the PDEV's server name, from "R|" on with those
+// two characters as two backslashes (empty when longer than 127
+// characters); both pipes are this machine's when the queue is a
+// connection to a print server that does not despool EMF itself.
+std::unique_ptr<DLGRUNARGS> MakeDlgRunArgs(const PDEV& pdev, HANDLE printer);
 
 // StartDlgRunThread: at the end of DrvEnablePDEV in an application process:
 // ends the watch thread this process already runs, if any, and starts one

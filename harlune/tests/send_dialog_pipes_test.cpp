@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "brimlet/fax_block.h"
 #include "control_pipe.h"
 #include "fax_block_check.h"
 #include "job_pipe_server.h"
@@ -35,7 +36,7 @@ bool WriteBytes(HANDLE pipe, std::string_view bytes) {
 // PJL lines of exactly `size` bytes, as the send dialog writes them.
 std::string FaxBlockOf(std::size_t size) {
   std::string block;
-  const std::string line_start = "@PJL SET FAXNUM=\"";
+  const std::string line_start = "@PJL SET FAXNUMBER=\"";
   while (block.size() < size) {
     std::size_t room = size - block.size();
     std::size_t digits = std::min<std::size_t>(room - line_start.size() - 3, 40);
@@ -119,7 +120,10 @@ TEST_F(SendDialogPipes, StalledMessageEndsAtTheLimit) {
   });
   auto received = std::make_shared<std::promise<BOOL>>();
   std::future<BOOL> result = received->get_future();
-  std::thread([received] { received->set_value(RecvPjlFaxCmd({0, 300})); }).detach();
+  std::thread([received] {
+    JobPipeInstance instance;
+    received->set_value(RecvPjlFaxCmd(instance, {0, 300}));
+  }).detach();
   ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the read outlived its limit";
   EXPECT_FALSE(result.get());
   dialog.join();
@@ -131,8 +135,8 @@ TEST_F(SendDialogPipes, RefusedFaxMessagesHandNothingOn) {
     const char* what;
     std::string_view bytes;
   };
-  // 15 bytes of block: a line that would reset the device in mid-job.
-  static const std::string kEsc = std::string("Ok\r\n15\r\n@PJL SET A=\x1b" "E\r\n");
+  // 23 bytes of block: a line that would reset the device in mid-job.
+  static const std::string kEsc = std::string("Ok\r\n23\r\n@PJL SET FAXNUMBER=\x1b" "E\r\n");
   const Case kCases[] = {
       {"cancel", "Cancel"},
       {"count 0", "Ok\r\n0\r\n"},
@@ -140,11 +144,15 @@ TEST_F(SendDialogPipes, RefusedFaxMessagesHandNothingOn) {
       {"count beyond the largest block", "Ok\r\n99999999999\r\n"},
       {"count line without end", "Ok\r\n123456789012345"},
       {"no line end after Ok", "Okay\r\n"},
-      {"block shorter than its count", "Ok\r\n40\r\n@PJL SET A=1\r\n"},
-      {"bytes beyond the count", "Ok\r\n14\r\n@PJL SET A=1\r\n@PJL"},
+      {"block shorter than its count", "Ok\r\n40\r\n@PJL SET FAXNUMBER=1\r\n"},
+      {"bytes beyond the count", "Ok\r\n22\r\n@PJL SET FAXNUMBER=1\r\n@PJL"},
       {"block that is no PJL line", "Ok\r\n6\r\nhello\n"},
-      {"lone line feed inside the block", "Ok\r\n22\r\n@PJL SET A=1\n@PJL B\r\n"},
+      {"lone line feed inside the block", "Ok\r\n46\r\n@PJL SET FAXNUMBER=1\n@PJL SET COVERPAGE = ON\r\n"},
       {"escape inside the block", kEsc},
+      // Lines of the job that the driver writes itself, or that end it.
+      {"end of the job inside the block", "Ok\r\n32\r\n@PJL SET FAXNUMBER=1\r\n@PJL EOJ\r\n"},
+      {"a digest of the sender's own", "Ok\r\n26\r\n@PJL SET DIGEST=0a1b2c3d\r\n"},
+      {"another language", "Ok\r\n25\r\n@PJL ENTER LANGUAGE=PCL\r\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -158,6 +166,52 @@ TEST_F(SendDialogPipes, RefusedFaxMessagesHandNothingOn) {
     std::vector<BYTE> received;
     EXPECT_NE(ReadFaxBlockMessage(server, received), JobPipeRead::kTaken);
     CloseHandle(server);
+  }
+}
+
+// Every line the page-image library writes into a block passes the check:
+// each report and format, the cover page on and off, and each kind of
+// destination, typed (with names) and from the address book.
+TEST_F(SendDialogPipes, BlocksThePageImageLibraryBuildsAreAccepted) {
+  struct Case {
+    const char* what;
+    int report;
+    int format;
+    BOOL cover;
+    int type;
+  };
+  constexpr Case kCases[] = {
+      {"report on, TIFF, no cover, typed fax", 0, 0, FALSE, FAXPARAM_FAX},
+      {"report off, TIFF-S, cover, typed TO", 1, 1, TRUE, FAXPARAM_TO},
+      {"PDF, cover, typed CC", 0, 2, TRUE, FAXPARAM_CC},
+      {"typed BCC", 1, 0, FALSE, FAXPARAM_BCC},
+      {"fax from the address book", 0, 0, TRUE, FAXPARAM_BOOK_FAX},
+      {"TO from the address book", 0, 1, FALSE, FAXPARAM_BOOK_TO},
+      {"CC from the address book", 1, 2, TRUE, FAXPARAM_BOOK_CC},
+      {"BCC from the address book", 0, 0, FALSE, FAXPARAM_BOOK_BCC},
+  };
+  __TAG_ADDRESSTABLE entries[2] = {};
+  std::u16string_view(u"00012").copy(entries[0].ID, 8);
+  std::u16string_view(u"0312345678").copy(entries[0].Address, 50);
+  std::u16string_view(u"Norvane").copy(entries[0].Company, 50);
+  std::u16string_view(u"Tanaka").copy(entries[0].Name, 30);
+  std::u16string_view(u"00013").copy(entries[1].ID, 8);
+  std::u16string_view(u"bob@example.com").copy(entries[1].Address, 50);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    // The two passes of the send dialog: count, then fill.
+    auto build = [&](FaxPool* pool) {
+      DWORD total = SetPjlCmdFAX(pool, c.report, c.format, c.cover, 3, u"Quarterly report", u"Figures\r\nattached");
+      LONG index = 0;
+      total += SetPjlCmdFAXParam(pool, c.type, entries, 2, &index, FAXPARAM_FIRST_CALL | FAXPARAM_LAST_CALL, TRUE);
+      return total;
+    };
+    FaxPool pool{};
+    ASSERT_TRUE(CreatePjlCmdFAXBuffer(&pool, build(&pool)));
+    build(&pool);
+    EXPECT_TRUE(IsAcceptableFaxBlock({pool.lpData, pool.used}))
+        << std::string(reinterpret_cast<const char*>(pool.lpData), pool.used);
+    FreePjlCmdFAXBuffer(&pool);
   }
 }
 

@@ -35,6 +35,14 @@ HANDLE ConnectAsWatchThread(const char16_t* suffix) {
   return pipe;
 }
 
+// The watch thread's side up to the spooler side's "RUN".
+HANDLE WatchThreadThatHeardRun() {
+  HANDLE pipe = ConnectAsWatchThread(kThisMachine);
+  ControlPipeReader reader(pipe, ControlPipeSide::kWatchThread);
+  EXPECT_TRUE(PipeReadChk(reader, kWordRun));
+  return pipe;
+}
+
 // The program's side: opens the job pipe, which the spooler side makes once
 // it has read "RUN OK".
 HANDLE OpenJobPipe() {
@@ -108,9 +116,7 @@ TEST_F(SendDialogRequests, AnswersOfTheWatchThreadGiveTheCodes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     std::thread watch([&] {
-      HANDLE pipe = ConnectAsWatchThread(kThisMachine);
-      ControlPipeReader reader(pipe, ControlPipeSide::kWatchThread);
-      EXPECT_TRUE(PipeReadChk(reader, kWordRun));
+      HANDLE pipe = WatchThreadThatHeardRun();
       EXPECT_TRUE(PipeWrite(pipe, c.answers));
       if (c.job_pipe == "fax") {
         WriteJobPipe(FaxMessage());
@@ -134,9 +140,7 @@ TEST_F(SendDialogRequests, NoWatchThreadIsCodeOne) {
 
 TEST_F(SendDialogRequests, LateCancelOfAnotherProcessDoesNotCancelTheJob) {
   std::thread watch([&] {
-    HANDLE pipe = ConnectAsWatchThread(kThisMachine);
-    ControlPipeReader reader(pipe, ControlPipeSide::kWatchThread);
-    EXPECT_TRUE(PipeReadChk(reader, kWordRun));
+    HANDLE pipe = WatchThreadThatHeardRun();
     EXPECT_TRUE(PipeWrite(pipe, std::u16string(kWordSimpleOk) + std::u16string(kWordRunOk)));
     CloseHandle(pipe);
     // An earlier job's program or watch thread cancels late, then this
@@ -161,6 +165,46 @@ TEST_F(SendDialogRequests, WatchProcessThatEndsEndsTheWait) {
   EXPECT_EQ(watch.Wait(), 0);
 }
 
+// A program that ends at once (it could not open its window, say) ends
+// before the spooler side has read "RUN OK"; the watch thread's "Cancel"
+// then comes at once and must still find the job pipe, which it opens
+// without waiting for the pipe to appear. Otherwise the cancel is lost and
+// the job waits for an answer that never comes.
+TEST_F(SendDialogRequests, CancelOfAProgramThatEndsAtOnceFindsTheJobPipe) {
+  struct Case {
+    const char* what;
+    bool send_dialog;
+  };
+  constexpr Case kCases[] = {{"send dialog", true}, {"job-type dialog", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::thread watch([&] {
+      HANDLE pipe = WatchThreadThatHeardRun();
+      // The program has come and gone: the cancel goes out before the answer
+      // to "RUN" is read.
+      HANDLE job_pipe = CreateFileW(u"\\\\.\\pipe\\norvanesvc", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      EXPECT_NE(job_pipe, INVALID_HANDLE_VALUE) << "no job pipe yet when the program was started";
+      if (job_pipe == INVALID_HANDLE_VALUE) {
+        PipeWrite(pipe, kWordRunNg);
+      } else {
+        EXPECT_TRUE(WriteBytes(job_pipe, "Cancel"));
+        CloseHandle(job_pipe);
+        PipeWrite(pipe, c.send_dialog ? std::u16string(kWordSimpleOk) + std::u16string(kWordRunOk)
+                                      : std::u16string(kWordRunOk));
+      }
+      CloseHandle(pipe);
+    });
+    int code = -1;
+    JobTypeChoice choice{4, 0};
+    const BOOL done = c.send_dialog ? RequestSendDialog(kThisMachine, &code)
+                                    : RequestJobTypeDialog(kThisMachine, choice, &code);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(code, kDialogMessageFailed);
+    watch.join();
+  }
+}
+
 TEST_F(SendDialogRequests, JobTypeChoiceArrivesOnlyWhenTaken) {
   struct Case {
     const char* what;
@@ -174,9 +218,7 @@ TEST_F(SendDialogRequests, JobTypeChoiceArrivesOnlyWhenTaken) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     std::thread watch([&] {
-      HANDLE pipe = ConnectAsWatchThread(kThisMachine);
-      ControlPipeReader reader(pipe, ControlPipeSide::kWatchThread);
-      EXPECT_TRUE(PipeReadChk(reader, kWordRun));
+      HANDLE pipe = WatchThreadThatHeardRun();
       EXPECT_TRUE(PipeWrite(pipe, kWordRunOk));  // no "SIMPLE OK" for the job type
       WriteJobPipe(c.job_pipe);
       CloseHandle(pipe);

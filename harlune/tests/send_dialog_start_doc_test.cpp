@@ -32,7 +32,18 @@ int PlayChoosingDialog(const std::vector<std::string>&) {
   return sent ? 0 : 2;
 }
 
-constexpr platform::testing::ChildRole kChildRoles[] = {{"choosing-dialog", PlayChoosingDialog}};
+// The job-type dialog: saves into the shared box and asks for the sent list.
+int PlayJobTypeDialog(const std::vector<std::string>&) {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  while ((pipe = PipeClientCreate(nullptr, kJobPipeName, nullptr)) == INVALID_HANDLE_VALUE) std::this_thread::yield();
+  DWORD written = 0;
+  const bool sent = WriteFile(pipe, "Ok\r\n2\r\n\x02\x01", 9, &written, nullptr) != FALSE && written == 9;
+  CloseHandle(pipe);
+  return sent ? 0 : 2;
+}
+
+constexpr platform::testing::ChildRole kChildRoles[] = {{"choosing-dialog", PlayChoosingDialog},
+                                                        {"job-type-dialog", PlayJobTypeDialog}};
 [[maybe_unused]] const bool kRolesHooked = platform::testing::RunChildRoleIfAsked(kChildRoles);
 
 bool ThisMachineIds(std::u16string& address, std::u16string& computer_name) {
@@ -53,25 +64,27 @@ class SendDialogStartDoc : public SheetJobTest {
     SheetJobTest::TearDown();
   }
 
-  // The send-dialog program: this test binary in the choosing role.
-  std::u16string WriteProgram() {
+  // The send-dialog program: this test binary in one of its roles.
+  std::u16string WriteProgram(const char* role = "choosing-dialog") {
     const auto path = root_.path() / "Dorvisk";
     std::ofstream script(path);
-    script << "#!/bin/sh\nexec env " << platform::testing::kChildRoleVariable << "=choosing-dialog '"
+    script << "#!/bin/sh\nexec env " << platform::testing::kChildRoleVariable << "=" << role << " '"
            << platform::testing::SelfPath() << "' \"$@\"\n";
     script.close();
     ::chmod(path.c_str(), 0755);
     return path.u16string();
   }
 
-  void StartWatch(const std::u16string& program) {
+  void StartWatch(const std::u16string& program, LONG simple_mode = 1, LONG job_type = 0,
+                  const char16_t* user = u"alice") {
     DLGRUNARGS a;
-    a.simple_mode = 1;
+    a.simple_mode = simple_mode;
+    a.job_type = job_type;
     a.local_pipe = true;
     a.program = program;
     a.printer_name = u"Fax";
     a.supported = true;
-    std::copy_n(u"alice", 6, a.user.User.UserName);
+    std::copy_n(user, std::char_traits<char16_t>::length(user) + 1, a.user.User.UserName);
     watch_ = std::thread([a] { DlgRunThread(a, kHost); });
   }
 
@@ -115,6 +128,53 @@ TEST_F(SendDialogStartDoc, ProgramThatDoesNotStartCancelsTheJob) {
   EXPECT_TRUE(Delivered().empty());
   // The cancel sent "THREAD EXIT": the watch thread has ended.
   watch_.join();
+}
+
+// What DrvStartDoc makes of the handshake when no dialog is shown, or when
+// the job-type dialog answers: the job goes on as the answer says, and the
+// dialog's choice lands in the PDEV's settings.
+TEST_F(SendDialogStartDoc, HandshakesThatLetTheJobPrint) {
+  enum class Watch { kNone, kNoUserStored, kJobTypeDialog };
+  struct Case {
+    const char* what;
+    LONG simple_mode;
+    LONG job_type;
+    const char* job_machine;  // the machine that submitted the job
+    Watch watch;
+    LONG simple_mode_after;
+    LONG job_type_after;
+    LONG submit_doc_list_after;
+  };
+  constexpr Case kCases[] = {
+      // Nobody of that machine can be asked; it prints as sent.
+      {"Simple Mode job of another machine without a watch thread", 1, 0, "OTHERPC", Watch::kNone, 0, 0, 0},
+      {"Simple Mode with no user stored (SIMPLE NG)", 1, 0, "FAXHOST", Watch::kNoUserStored, 0, 0, 0},
+      {"job type chosen in the dialog", 0, 4, "FAXHOST", Watch::kJobTypeDialog, 0, 2, 1},
+      // The choice stays "select every time" for the job.
+      {"job-type choice without a watch thread", 0, 4, "FAXHOST", Watch::kNone, 0, 4, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    root_.WriteMachineIni(std::string("ComputerName=") + c.job_machine + "\n");
+    NextCase();
+    root_.WriteMachineIni("ComputerName=FAXHOST\n");
+    if (c.watch == Watch::kNoUserStored) StartWatch(WriteProgram(), 1, 0, u"");
+    if (c.watch == Watch::kJobTypeDialog) StartWatch(WriteProgram("job-type-dialog"), 0, 4);
+    PDEV* pdev = SimpleModePdev();
+    pdev->settings.Blocks.SimpleMode = c.simple_mode;
+    pdev->settings.Blocks.JobType = c.job_type;
+    ASSERT_TRUE(StartDoc(pdev, job_id_));
+    EXPECT_EQ(pdev->settings.Blocks.SimpleMode, c.simple_mode_after);
+    EXPECT_EQ(pdev->settings.Blocks.JobType, c.job_type_after);
+    EXPECT_EQ(pdev->settings.Blocks.SubmitDocList, c.submit_doc_list_after);
+    ASSERT_TRUE(PrintPage(pdev));
+    ASSERT_TRUE(DrvEndDoc(SurfaceOf(pdev), 0));
+    // The exchange or the end of the job told the watch thread to end.
+    if (watch_.joinable()) watch_.join();
+    EXPECT_EQ(JobState().watch_thread_count, 0);
+    ParseDelivered();
+    EXPECT_FALSE(sheets_.empty());
+  }
 }
 
 }  // namespace

@@ -12,12 +12,15 @@
 #include <string>
 #include <thread>
 
+#include "brimlet/utilities.h"
 #include "control_pipe.h"
 #include "job_state.h"
+#include "pdev.h"
 #include "pipe_words.h"
 #include "platform/kernel/handle.h"
 #include "send_dialog_requests.h"
 #include "temp_machine_root.h"
+#include "test_printer.h"
 #include "watch_thread.h"
 #include "watch_thread_stop.h"
 
@@ -120,6 +123,49 @@ TEST_F(WatchThreadStop, EndsAThreadWaitingForTheSendDialogProgram) {
   std::ifstream(pid_file) >> pid;
   ASSERT_GT(pid, 0);
   ::kill(pid, SIGKILL);
+}
+
+// A new PDEV in a process whose watch thread still runs ends that thread
+// over the control pipe named for this machine's address, before it starts
+// its own.
+bool ThisMachineAddress(std::u16string& address, std::u16string& computer_name) {
+  WCHAR text[256] = {};
+  if (!GetPCIPAddressW(nullptr, text, 256)) return false;
+  address = text;
+  computer_name = u"FAXHOST";
+  return true;
+}
+constexpr WatchThreadHost kAddressHost{&ThisMachineAddress, &KeepUser};
+
+std::promise<void>* g_previous_ended = nullptr;
+
+DWORD WINAPI RunPreviousWatch(LPVOID argument) {
+  std::unique_ptr<DLGRUNARGS> arguments(static_cast<DLGRUNARGS*>(argument));
+  DlgRunThread(*arguments, kAddressHost);
+  g_previous_ended->set_value();
+  return 0;
+}
+
+TEST_F(WatchThreadStop, ANewPdevEndsThePreviousWatchThreadOfTheProcess) {
+  WCHAR address[256] = {};
+  if (!GetPCIPAddressW(nullptr, address, 256)) GTEST_SKIP() << "this machine has no IPv4 address";
+  std::promise<void> previous_ended;
+  g_previous_ended = &previous_ended;
+  auto a = std::make_unique<DLGRUNARGS>();
+  a->simple_mode = 1;
+  a->local_pipe = true;
+  ASSERT_TRUE(StartWatchThread(&RunPreviousWatch, a.get()));
+  a.release();
+  while (JobState().watch_thread_count == 0) std::this_thread::yield();
+
+  driver_common::test::TestPrinter printer(u"Fax");
+  PDEV pdev;
+  pdev.printer = printer.handle();
+  std::copy_n(u"Fax", 4, pdev.printer_name);
+  StartDlgRunThread(pdev);
+  EXPECT_EQ(previous_ended.get_future().wait_for(60s), std::future_status::ready)
+      << "the previous watch thread goes on";
+  StopAndExpectTheThreadsEnded();
 }
 
 }  // namespace

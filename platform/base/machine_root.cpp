@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -21,18 +23,27 @@
 namespace platform {
 namespace {
 
-// The effective user's account record, with its texts in `buffer`. Through
-// the reentrant call: the plain one returns a record in static storage that
-// a second thread overwrites while the first still reads it (the program
-// log names the user in every entry, from every thread).
-const passwd* OwnAccount(passwd& record, std::vector<char>& buffer) {
-  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-  buffer.resize(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
+// This process's passwd entry: its name and home folder. Read with the
+// reentrant call: the machine's settings are read on any thread, and
+// getpwuid hands every caller one static record that the next call
+// overwrites.
+struct OwnAccount {
+  std::string name;
+  std::string home;
+};
+
+std::optional<OwnAccount> ReadOwnAccount() {
+  std::vector<char> buffer(1024);
   for (;;) {
+    passwd entry{};
     passwd* found = nullptr;
-    const int error = getpwuid_r(geteuid(), &record, buffer.data(), buffer.size(), &found);
-    if (error != ERANGE || buffer.size() >= (1u << 20)) return error == 0 ? found : nullptr;
-    buffer.resize(buffer.size() * 2);
+    const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || found == nullptr) return std::nullopt;
+    return OwnAccount{entry.pw_name ? entry.pw_name : "", entry.pw_dir ? entry.pw_dir : ""};
   }
 }
 
@@ -40,13 +51,11 @@ std::filesystem::path DefaultRoot() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
     return std::filesystem::path(data) / "norvane";
   }
-  const char* home = std::getenv("HOME");
-  passwd record{};
-  std::vector<char> buffer;
-  if (!home || !*home) {
-    if (const passwd* pw = OwnAccount(record, buffer)) home = pw->pw_dir;
+  std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  if (home.empty()) {
+    if (std::optional<OwnAccount> own = ReadOwnAccount()) home = own->home;
   }
-  return std::filesystem::path(home ? home : "/tmp") / ".local" / "share" / "norvane";
+  return std::filesystem::path(home.empty() ? "/tmp" : home) / ".local" / "share" / "norvane";
 }
 
 std::u16string DefaultComputerName() {
@@ -111,9 +120,7 @@ std::optional<std::filesystem::path> GetMachineFolder(MachineFolder folder) {
 }
 
 std::u16string PosixUserName() {
-  passwd record{};
-  std::vector<char> buffer;
-  if (const passwd* pw = OwnAccount(record, buffer); pw && pw->pw_name) return Utf8ToUtf16(pw->pw_name);
+  if (std::optional<OwnAccount> own = ReadOwnAccount(); own && !own->name.empty()) return Utf8ToUtf16(own->name);
   return u"user";
 }
 

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/kernel/account.h"
 #include "temp_machine_root.h"
 
@@ -47,6 +52,24 @@ TEST(MachineRoot, ReadsSettingsWithDefaults) {
   EXPECT_EQ(set.console_user, u"alice");
   EXPECT_EQ(set.extra_ca_file, u"/etc/ca.pem");
   EXPECT_EQ(set.snmp_port, 161u) << "a malformed number keeps the default";
+}
+
+// The settings are read on any thread: the spooler side and a watch thread
+// read the computer name at the same moment.
+TEST(MachineRoot, SettingsReadFromManyThreadsAtOnceAgree) {
+  platform::testing::TempMachineRoot root;
+  const std::u16string user = PosixUserName();
+  std::vector<std::thread> readers;
+  std::atomic<int> disagreements{0};
+  for (int t = 0; t < 8; ++t) {
+    readers.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        if (PosixUserName() != user || ReadMachineSettings().console_user != user) ++disagreements;
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(disagreements, 0);
 }
 
 TEST(Account, SystemAccountHasItsOwnNameAndHive) {

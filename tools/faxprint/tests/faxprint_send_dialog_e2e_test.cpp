@@ -19,6 +19,7 @@
 #include "driver_setup/driver_install.h"
 #include "job_sheets.h"
 #include "pjldump/pjl_parser.h"
+#include "recorded_args.h"
 #include "run_program.h"
 #include "send_dialog_machine.h"
 #include "temp_machine_root.h"
@@ -29,18 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::RunProgram;
 
-std::vector<std::string> ArgsIn(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  for (std::size_t start = 0; start < bytes.size();) {
-    const std::size_t end = bytes.find('\0', start);
-    args.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
-
 using FaxprintSendDialog = testing::SendDialogMachine;
 
 TEST_F(FaxprintSendDialog, ChosenDestinationsReachTheDevicesJob) {
@@ -48,7 +37,7 @@ TEST_F(FaxprintSendDialog, ChosenDestinationsReachTheDevicesJob) {
   const auto printed = Print();
   ASSERT_EQ(printed.exit_code, 0) << printed.errors;
   // The program was started with the send dialog's command line.
-  EXPECT_EQ(ArgsIn(args_file_), (std::vector<std::string>{"/dn=Norvane Fax", "/srv=", "/pn=80", "/cpl=0", "/opfunc=0"}));
+  EXPECT_EQ(platform::testing::ReadRecordedArgs(args_file_), (std::vector<std::string>{"/dn=Norvane Fax", "/srv=", "/pn=80", "/cpl=0", "/opfunc=0"}));
   const fs::path job = testing::JobFolderOf(printed.output);
   ASSERT_FALSE(job.empty()) << printed.output;
   const auto stream = testing::ReadJobStream(job);
@@ -67,20 +56,29 @@ TEST_F(FaxprintSendDialog, AJobTheDialogDoesNotSendIsCancelledAndNotDelivered) {
     const char* what;
     const char* role;  // the player's part, or null
     bool executable;
-    const char* message;
+    std::string message;
+    bool installed = true;
   };
-  constexpr Case kCases[] = {
+  const Case kCases[] = {
       {"cancel in the dialog", "cancel", true, testing::kNotSentMessage},
       {"a program that ends without sending", "silent", true, testing::kNotSentMessage},
       {"a program that cannot start", "send", false, "Dorvisk cannot be started: the send dialog could not be shown"},
       // The package's own program, which faxprint installs where none is:
       // with nobody at the screen it answers the job with a cancel.
       {"the driver's program with nobody to answer it", nullptr, true, testing::kNotSentMessage},
+      {"a driver package without the program", nullptr, true,
+       "the send-dialog program " + (drivers_ / "Dorvisk").string() +
+           " is not installed: the send dialog could not be shown and the job was cancelled",
+       false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     fs::remove(drivers_ / "Dorvisk");
-    InstallProgram(c.role);
+    if (c.installed) {
+      InstallProgram(c.role);
+    } else {
+      fs::remove(package_ / "Dorvisk");
+    }
     // The installed copy keeps the package file's permissions.
     if (c.role != nullptr && !c.executable) ::chmod((package_ / "Dorvisk").c_str(), 0644);
     const auto printed = Print();

@@ -63,7 +63,8 @@ MachineSettings ReadMachineSettings();
 // computer, as machine.ini gives its name.
 bool IsThisComputer(std::u16string_view server);
 
-// The POSIX user this process runs as (getpwuid of the effective uid).
+// The POSIX user this process runs as (the passwd name of the effective
+// uid); safe to call from several threads at once.
 std::u16string PosixUserName();
 
 }  // namespace platform
