@@ -9,6 +9,7 @@
 // decode. Cancel delivers nothing and ends the job cancelled.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -68,7 +69,7 @@ class FaxprintSendDialogOnDisplay : public testing::AddressBookMachine {
   void StartPrinting() {
     printed_ = std::async(std::launch::async, [this] { return Print(); });
     window_ = platform::testing::WaitForNewWindow("Dorvisk", {});
-    if (window_.id.empty()) FAIL() << "the send dialog never showed: " << printed_.get().errors;
+    if (window_.id.empty()) FAIL() << "the send dialog never showed: " << EndOfPrinting().errors;
     // The window is as large as the view's template in the dialog font's
     // units: the units, rounded as MapDialogRect rounds.
     units_ = BaseUnits{(window_.width * 4 + kViewWidth / 2) / kViewWidth,
@@ -118,6 +119,18 @@ class FaxprintSendDialogOnDisplay : public testing::AddressBookMachine {
   // fails instead of hanging.
   platform::testing::ProgramResult Finish() {
     if (!platform::testing::WaitUntilGone("Dorvisk", window_)) platform::testing::PressCloseBox(window_);
+    return EndOfPrinting();
+  }
+
+  // faxprint's result. A send dialog of this machine that neither shows nor
+  // ends would hold the job for the dialog's whole wait: after two minutes
+  // it is stopped, the job ends cancelled and the test fails, instead of
+  // hanging without a word.
+  platform::testing::ProgramResult EndOfPrinting() {
+    if (printed_.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+      ADD_FAILURE() << "the send dialog neither showed nor ended; it is stopped";
+      platform::testing::RunProgram({"pkill", "-KILL", "-f", root_.path().string() + "/.*Dorvisk"});
+    }
     return printed_.get();
   }
 
