@@ -20,6 +20,19 @@ namespace dorvisk::testing {
 inline constexpr char kUser[] = "alice";
 inline constexpr char kPassword[] = "secret";
 
+// Pieces of fixture texts that several tests' devices share.
+// The device's record of the login the tests store (stored_login.h), whose
+// password it checks.
+inline constexpr char kStoredLoginUser[] = "[user]\nname = alice\npassword = s3cret\n";
+// The stored login's device with one personal entry.
+inline constexpr char kStoredLoginWithOneEntry[] =
+    "[user]\nname = alice\npassword = s3cret\n"
+    "[address]\nbook = personal\nowner = alice\nid = 3\nname = Stored Login\nfax = 0311112222\n";
+// Two shared cover pages: Plain (5) and Urgent (6).
+inline constexpr char kTwoSharedCoverPages[] =
+    "[coverpage]\nbook = shared\nid = 5\nname = Plain\n"
+    "[coverpage]\nbook = shared\nid = 6\nname = Urgent\n";
+
 class DeviceTest : public ::testing::Test {
  protected:
   void StartDevice(std::string_view fixture);

@@ -20,7 +20,7 @@
 namespace dorvisk::testing {
 namespace {
 
-constexpr char kDevice[] = R"([user]
+const std::string kDevice = std::string(R"([user]
 name = alice
 password = secret
 [address]
@@ -36,15 +36,7 @@ name = Two
 book = shared
 name = Everyone
 fax_id = 1,2
-[coverpage]
-book = shared
-id = 5
-name = Plain
-[coverpage]
-book = shared
-id = 6
-name = Urgent
-)";
+)") + kTwoSharedCoverPages;
 
 // What the windows received, one line a message, in order.
 std::vector<std::string> g_received;

@@ -21,16 +21,7 @@ constexpr char16_t kQueue[] = u"Fax";
 constexpr char16_t kGuid[] = u"{3E1A6F20-58B4-4C7D-A1F2-6D0B9E83C514}";
 
 // The device knows the stored user with the stored password.
-constexpr char kDevice[] = R"([user]
-name = alice
-password = s3cret
-[address]
-book = personal
-owner = alice
-id = 3
-name = Stored Login
-fax = 0311112222
-)";
+constexpr const char* kDevice = kStoredLoginWithOneEntry;
 
 class UserInfoFetch : public DeviceTest {
  protected:

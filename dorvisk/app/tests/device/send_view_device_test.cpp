@@ -42,17 +42,17 @@ constexpr char16_t kGuid[] = u"{5B0C2E71-9A3D-4F6E-8B21-C47D90E1A356}";
 
 // The stored user's books: two personal entries, a shared one, a group and
 // two cover pages.
-constexpr char kDevice[] = R"([user]
-name = alice
-password = s3cret
-[address]
+// Aoki, the personal entry both devices hold.
+constexpr char kAokiEntry[] = R"([address]
 book = personal
 owner = alice
 id = 11
 name = Aoki
 name_kana = あおき
 fax = 0311110000
-[address]
+)";
+
+const std::string kDevice = std::string(kStoredLoginUser) + kAokiEntry + R"([address]
 book = personal
 owner = alice
 id = 12
@@ -71,27 +71,9 @@ owner = alice
 name = Team
 fax_id = 11
 mail_cc_id = 12
-[coverpage]
-book = shared
-id = 5
-name = Plain
-[coverpage]
-book = shared
-id = 6
-name = Urgent
-)";
+)" + kTwoSharedCoverPages;
 
-constexpr char kDeviceWithoutGroups[] = R"([user]
-name = alice
-password = s3cret
-[address]
-book = personal
-owner = alice
-id = 11
-name = Aoki
-name_kana = あおき
-fax = 0311110000
-)";
+const std::string kDeviceWithoutGroups = std::string(kStoredLoginUser) + kAokiEntry;
 
 std::u16string CellText(HWND list, int row, int column) {
   char16_t text[256] = {};
@@ -115,7 +97,7 @@ class SendView : public DeviceTest {
 
   // Starts the program in send mode as the driver does; its worker begins
   // to fetch, the message loop has not run yet.
-  void Launch(const char* device) {
+  void Launch(const std::string& device) {
     ASSERT_NO_FATAL_FAILURE(StartDevice(device));
     app_ = std::make_unique<CDorviskApp>();
     ended_ = false;
@@ -129,7 +111,7 @@ class SendView : public DeviceTest {
 
   // Opens the send dialog as the driver starts it and lets the worker fill
   // the lists; checks that Send stays disabled while it works.
-  void Open(const char* device = kDevice) {
+  void Open(const std::string& device = kDevice) {
     ASSERT_NO_FATAL_FAILURE(Launch(device));
     const bool done = PumpUntil([&] {
       if (view_->IsBusy()) {
