@@ -357,6 +357,8 @@ TEST_F(LoginWorkflowTest, ScenarioTableThroughTheGtkView) {
   ASSERT_TRUE(platform::user::UseDisplayWhenShown());
   RunScenarioTable();
   EXPECT_TRUE(platform::user::DisplayViewStarted());
+  // The program's end, as the programs that show the dialogs end it.
+  EXPECT_TRUE(platform::user::EndDisplayView());
 }
 
 TEST_F(LoginWorkflowTest, ANullOwnerIsRefusedBeforeAnythingHappens) {

@@ -3,18 +3,39 @@
 
 #include "gtk_headers.h"
 
+#include <pthread.h>
+
+#include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace platform::gtk {
 namespace {
 
+// A thread that does not leave its loop in this long (a handler that never
+// returns) is left to the process's end rather than waited for without end.
+constexpr auto kEndLimit = std::chrono::seconds(10);
+
+// The thread and the sign of its end; they live as long as the process.
+struct GtkThreadState {
+  std::mutex lock;
+  std::thread thread;
+  std::future<void> ended;
+};
+
+GtkThreadState& ThreadState() {
+  static GtkThreadState* state = new GtkThreadState;
+  return *state;
+}
+
 gboolean RunWork(gpointer data) {
   auto* work = static_cast<std::function<void()>*>(data);
   (*work)();
-  delete work;
   return G_SOURCE_REMOVE;
 }
+
+void DeleteWork(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 }  // namespace
 
@@ -23,25 +44,52 @@ bool StartGtkThread(const char* display) {
   g_setenv("DISPLAY", display, TRUE);
   std::promise<bool> opened;
   std::future<bool> answer = opened.get_future();
+  std::promise<void> ended;
+  GtkThreadState& state = ThreadState();
+  std::lock_guard guard(state.lock);
+  state.ended = ended.get_future();
   // GTK belongs to the thread that initialises it; the program's own
   // threads (the windows' threads) never call it.
-  std::thread([&opened] {
+  state.thread = std::thread([&opened, ended = std::move(ended)]() mutable {
+    pthread_setname_np(pthread_self(), "norvane-gtk");
     gdk_set_allowed_backends("x11");
     int argc = 0;
     char** argv = nullptr;
     if (!gtk_init_check(&argc, &argv) || !gdk_display_get_default()) {
       opened.set_value(false);
+      ended.set_value();
       return;
     }
     opened.set_value(true);
     gtk_main();
-  }).detach();
-  return answer.get();
+    // What the last work changed (a window taken away) reaches the server
+    // before the thread goes, not whenever the process's connection closes.
+    gdk_display_flush(gdk_display_get_default());
+    ended.set_value();
+  });
+  if (answer.get()) return true;
+  state.thread.join();
+  return false;
 }
 
 void RunOnGtkThread(std::function<void()> work) {
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, RunWork, new std::function<void()>(std::move(work)),
-                             nullptr);
+                             DeleteWork);
+}
+
+bool EndGtkThread() {
+  GtkThreadState& state = ThreadState();
+  std::lock_guard guard(state.lock);
+  if (!state.thread.joinable()) return false;
+  // Behind every work handed over before: the main loop runs its sources of
+  // one priority in the order they came.
+  RunOnGtkThread([] { gtk_main_quit(); });
+  if (state.ended.wait_for(kEndLimit) != std::future_status::ready) {
+    state.thread.detach();
+    return false;
+  }
+  state.thread.join();
+  return true;
 }
 
 }  // namespace platform::gtk

@@ -68,3 +68,8 @@ extern "C" __attribute__((visibility("default"))) bool NorvaneStartGtkView(const
   *boxes = message_boxes;
   return true;
 }
+
+extern "C" __attribute__((visibility("default"))) bool NorvaneEndGtkView() {
+  static_assert(std::is_same_v<decltype(&NorvaneEndGtkView), platform::user::EndDisplayViewFunction>);
+  return platform::gtk::EndGtkThread();
+}

@@ -24,6 +24,9 @@ constexpr char kViewLibrary[] = "libplatform_gtk.so";
 std::atomic<bool> g_wanted{false};
 std::atomic<bool> g_started{false};
 std::once_flag g_start_once;
+// What the started view put in force, and its end.
+MessageBoxProvider* g_boxes = nullptr;
+EndDisplayViewFunction g_end = nullptr;
 
 // This library's folder, where the view library is built and installed.
 std::string OwnFolder() {
@@ -52,7 +55,11 @@ void StartView() {
     std::fprintf(stderr, "display: display %s does not open; windows stay headless\n", display);
     return;
   }
-  if (boxes && !CurrentMessageBoxProvider()) SetMessageBoxProvider(boxes);
+  if (boxes && !CurrentMessageBoxProvider()) {
+    SetMessageBoxProvider(boxes);
+    g_boxes = boxes;
+  }
+  g_end = reinterpret_cast<EndDisplayViewFunction>(dlsym(library, kEndDisplayViewEntry));
   SetWindowView(view);
   g_started.store(true);
 }
@@ -77,6 +84,15 @@ bool StartDisplayViewNow() {
 }
 
 bool DisplayViewWanted() { return g_wanted.load(); }
+
+bool EndDisplayView() {
+  if (!g_started.exchange(false)) return false;
+  // Headless from here: a window or a box after the end waits for no view.
+  SetWindowView(nullptr);
+  if (g_boxes && CurrentMessageBoxProvider() == g_boxes) SetMessageBoxProvider(nullptr);
+  g_boxes = nullptr;
+  return g_end && g_end();
+}
 
 namespace internal {
 

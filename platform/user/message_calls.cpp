@@ -30,6 +30,30 @@ void PostLocked(MessageQueue& queue, const MSG& message) {
   queue.wake.notify_all();
 }
 
+// The character a key makes goes ahead of everything queued: on Windows the
+// keyboard's input waits behind every posted message, TranslateMessage's
+// among them, so a key's character comes before the next key's. Here the
+// view queues the person's keys as posted messages, the characters of
+// letters among them; queued last, a space's character would come after the
+// letter typed next.
+BOOL PostCharacterFirst(HWND hwnd, UINT message, WPARAM character, LPARAM lparam) {
+  // A key message with no window goes to the calling thread's own queue.
+  std::shared_ptr<MessageQueue> queue = hwnd ? nullptr : CurrentQueue();
+  State& state = State::Get();
+  std::lock_guard guard(state.lock);
+  if (hwnd) {
+    if (Window* window = state.Find(hwnd)) queue = window->queue;
+  }
+  if (!queue || !queue->alive) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  queue->posted.push_front(MakeMessage(hwnd, message, character, lparam));
+  queue->arrived = true;
+  queue->wake.notify_all();
+  return TRUE;
+}
+
 // GetMessageW and PeekMessageW share their checks.
 BOOL Retrieve(LPMSG lpMsg, HWND hWnd, UINT first, UINT last, bool remove, bool wait) {
   if (!lpMsg) {
@@ -166,11 +190,7 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
       return TRUE;
   }
   UINT message = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-  if (lpMsg->hwnd) {
-    PostMessageW(lpMsg->hwnd, message, character, lpMsg->lParam);
-  } else {
-    PostThreadMessageW(GetCurrentThreadId(), message, character, lpMsg->lParam);
-  }
+  PostCharacterFirst(lpMsg->hwnd, message, character, lpMsg->lParam);
   return TRUE;
 }
 

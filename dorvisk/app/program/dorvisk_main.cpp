@@ -11,5 +11,7 @@ dorvisk::CDorviskApp theApp;
 
 int main() {
   platform::user::UseDisplayWhenShown();
-  return AfxWinMain();
+  const int result = AfxWinMain();
+  platform::user::EndDisplayView();
+  return result;
 }

@@ -1,7 +1,11 @@
 // The person at the X display (x_desktop.h).
 #include "x_desktop.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -111,12 +115,21 @@ int Screenshot::DarkPixels(int left, int top, int right, int bottom) const {
 }
 
 Screenshot TakeScreenshot(const XWindow& window, const std::string& path) {
+  // The pixels are read from a file of this picture's own, which then
+  // becomes the kept one: tests running side by side may keep pictures under
+  // one name, and none may read another's.
+  static std::atomic<unsigned> taken{0};
+  const std::string own = path + "." + std::to_string(getpid()) + "." + std::to_string(taken++) + ".png";
   Screenshot shot;
-  if (RunProgram({"import", "-window", window.id, path}).exit_code != 0) return shot;
-  const ProgramResult size = RunProgram({"identify", "-format", "%w %h", path});
+  if (RunProgram({"import", "-window", window.id, own}).exit_code != 0) {
+    std::remove(own.c_str());
+    return shot;
+  }
+  const ProgramResult size = RunProgram({"identify", "-format", "%w %h", own});
   std::istringstream(size.output) >> shot.width >> shot.height;
-  const ProgramResult pixels = RunProgram({"convert", path, "-depth", "8", "rgb:-"});
+  const ProgramResult pixels = RunProgram({"convert", own, "-depth", "8", "rgb:-"});
   shot.rgb.assign(pixels.output.begin(), pixels.output.end());
+  if (std::rename(own.c_str(), path.c_str()) != 0) std::remove(own.c_str());
   if (shot.rgb.size() != static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) * 3) {
     shot = Screenshot{};
   }
@@ -136,8 +149,9 @@ Screenshot TakeSettledScreenshot(const XWindow& window, const std::string& path)
 
 Screenshot WaitForPicture(const XWindow& window, const std::string& path,
                           const std::function<bool(const Screenshot&)>& shows) {
+  const auto until = std::chrono::steady_clock::now() + kLookEvery * kLooks;
   Screenshot shot = TakeSettledScreenshot(window, path);
-  for (int look = 0; look < 20 && !shows(shot); ++look) {
+  while (!shows(shot) && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(kLookEvery);
     shot = TakeSettledScreenshot(window, path);
   }

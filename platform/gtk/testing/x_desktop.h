@@ -52,8 +52,9 @@ Screenshot TakeScreenshot(const XWindow& window, const std::string& path);
 // The same once the window's drawing has settled: two pictures in a row
 // alike (a bound of twenty tries).
 Screenshot TakeSettledScreenshot(const XWindow& window, const std::string& path);
-// Settled pictures until one shows what `shows` looks for (a bound of twenty
-// tries, for a program that draws slowly); the last one taken.
+// Settled pictures until one shows what `shows` looks for (for a program
+// that draws slowly, a busy machine's sanitizer build; a bound of a minute on
+// one that never does); the last one taken.
 Screenshot WaitForPicture(const XWindow& window, const std::string& path,
                           const std::function<bool(const Screenshot&)>& shows);
 

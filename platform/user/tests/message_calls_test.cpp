@@ -1,6 +1,9 @@
 // Registered messages, key translation, filters and the quit request.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/base/last_error.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
@@ -55,6 +58,31 @@ TEST(TranslateMessage, PostsACharacterOnlyForKeysThatNeedNoLayout) {
     }
     EXPECT_FALSE(PeekMessageW(&posted, nullptr, 0, 0, PM_REMOVE));
   }
+  DestroyWindow(window);
+}
+
+// A person types "y f" faster than the program takes the keys: the space's
+// character, which TranslateMessage makes, comes before the letter queued
+// behind the space's key.
+TEST(TranslateMessage, AKeysCharacterComesBeforeTheKeysQueuedAfterIt) {
+  HWND window = MakeWindow("w", WS_OVERLAPPEDWINDOW);
+  std::u16string typed;
+  user_test::Recorder::Get().React(window, WM_CHAR, [&typed](HWND, UINT, WPARAM character, LPARAM) {
+    typed += static_cast<char16_t>(character);
+    return std::optional<LRESULT>(0);
+  });
+  PostMessageW(window, WM_CHAR, 'y', 1);
+  PostMessageW(window, WM_KEYDOWN, VK_SPACE, 1);
+  PostMessageW(window, WM_KEYUP, VK_SPACE, 0xC0000001);
+  PostMessageW(window, WM_CHAR, 'f', 1);
+  PostMessageW(window, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(window, WM_CHAR, 'g', 1);
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  EXPECT_EQ(typed, u"y f\rg");
   DestroyWindow(window);
 }
 

@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
   std::string_view name = argv[1];
   platform::user::UseDisplayWhenShown();
   for (const Command& command : kCommands) {
-    if (command.name == name) return command.run(faxadmin::Arguments(argv + 2, argv + argc));
+    if (command.name != name) continue;
+    const int result = command.run(faxadmin::Arguments(argv + 2, argv + argc));
+    platform::user::EndDisplayView();
+    return result;
   }
   return Usage();
 }

@@ -43,6 +43,8 @@ TEST(ResultNoticeOnDisplay, TheSuccessNoticeClosesItselfByItsTimer) {
   const auto [window, gone] = watched.get();
   EXPECT_FALSE(window.id.empty()) << "the notice never showed";
   EXPECT_TRUE(gone);
+  // The program's end, as Dorvisk's main ends it.
+  EXPECT_TRUE(platform::user::EndDisplayView());
 }
 
 }  // namespace

@@ -35,6 +35,14 @@ bool StartDisplayViewNow();
 // shown to a person there (unless the view then cannot start).
 bool DisplayViewWanted();
 
+// Ends the display's view, at the program's end before main returns: what
+// the windows last did is shown (a window destroyed leaves the display), the
+// view's thread ends, and the run goes on headless. Nothing draws then while
+// the process's exit handlers free what drawing uses (the libraries under
+// GTK free their caches at exit). Answers whether a view was in force and
+// ended; without one it does nothing.
+bool EndDisplayView();
+
 // The name of the entry libplatform_gtk.so exports: a function of type
 // StartDisplayViewFunction that opens the display and answers its view and
 // its message boxes, both living as long as the process, or false.
@@ -43,5 +51,10 @@ inline constexpr char kStartDisplayViewEntry[] = "NorvaneStartGtkView";
 class WindowView;
 class MessageBoxProvider;
 using StartDisplayViewFunction = bool (*)(const char* display, WindowView** view, MessageBoxProvider** boxes);
+
+// The entry that ends it (EndDisplayView): true once the view's thread has
+// ended.
+inline constexpr char kEndDisplayViewEntry[] = "NorvaneEndGtkView";
+using EndDisplayViewFunction = bool (*)();
 
 }  // namespace platform::user
