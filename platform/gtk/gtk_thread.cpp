@@ -60,6 +60,11 @@ bool StartGtkThread(const char* display) {
       ended.set_value();
       return;
     }
+    // The thread owns GTK's main context from before anyone can hand it work
+    // and never gives it back: handed work never runs on the handing thread
+    // (GLib runs it there when the context is free), neither before the loop
+    // starts nor after it has ended.
+    g_main_context_acquire(g_main_context_default());
     opened.set_value(true);
     gtk_main();
     // What the last work changed (a window taken away) reaches the server

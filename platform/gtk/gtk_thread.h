@@ -10,8 +10,8 @@ namespace platform::gtk {
 bool StartGtkThread(const char* display);
 
 // Runs `work` on the GTK thread, later; never waits for it. Safe from any
-// thread (GTK's own callbacks included). Work handed over after the thread
-// has ended is never run.
+// thread (GTK's own callbacks included), and only ever run on the GTK
+// thread: work handed over after the thread has ended is never run.
 void RunOnGtkThread(std::function<void()> work);
 
 // Ends the GTK thread: it runs the work it was handed before, sends what it
