@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
 #include <memory>
 
 #include "gtk_thread.h"
@@ -67,16 +68,28 @@ struct OpenBox {
   int close_answer = 0;
 };
 
-void OnResponse(GtkDialog* dialog, gint response, gpointer data) {
+// The boxes on the screen and their dialogs (GTK thread only).
+std::map<OpenBox*, GtkWidget*>& OpenBoxes() {
+  static auto* open = new std::map<OpenBox*, GtkWidget*>;
+  return *open;
+}
+
+void Answer(OpenBox* box, int answer) {
+  GtkWidget* dialog = OpenBoxes()[box];
+  OpenBoxes().erase(box);
+  box->answer.set_value(answer);
+  gtk_widget_destroy(dialog);
+  delete box;
+}
+
+void OnResponse(GtkDialog*, gint response, gpointer data) {
   auto* box = static_cast<OpenBox*>(data);
   int answer = response;
   if (response == GTK_RESPONSE_DELETE_EVENT) {
     if (!box->close_answer) return;  // the box stays up
     answer = box->close_answer;
   }
-  box->answer.set_value(answer);
-  gtk_widget_destroy(GTK_WIDGET(dialog));
-  delete box;
+  Answer(box, answer);
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -99,11 +112,19 @@ void ShowBox(OpenBox* box) {
   gtk_window_set_deletable(GTK_WINDOW(dialog), box->close_answer != 0);
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), box);
   g_signal_connect(dialog, "delete-event", G_CALLBACK(OnDelete), box);
+  OpenBoxes()[box] = dialog;
   gtk_widget_show_all(dialog);
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
 }  // namespace
+
+void AnswerOpenBoxes() {
+  while (!OpenBoxes().empty()) {
+    OpenBox* box = OpenBoxes().begin()->first;
+    Answer(box, box->request.default_button);
+  }
+}
 
 std::optional<int> GtkMessageBoxes::Show(const user::MessageBoxRequest& request) {
   // The windows behind the box show their state (the owner disabled) first.
@@ -111,7 +132,11 @@ std::optional<int> GtkMessageBoxes::Show(const user::MessageBoxRequest& request)
   auto* box = new OpenBox;
   box->request = request;
   std::future<int> answer = box->answer.get_future();
-  RunOnGtkThread([box] { ShowBox(box); });
+  if (!RunOnGtkThread([box] { ShowBox(box); })) {
+    // The view is ending: nobody sees a box any more.
+    delete box;
+    return std::nullopt;
+  }
   return answer.get();
 }
 

@@ -15,4 +15,8 @@ class GtkMessageBoxes final : public user::MessageBoxProvider {
   std::optional<int> Show(const user::MessageBoxRequest& request) override;
 };
 
+// At the view's end (GTK thread): every box still on the screen goes, each
+// answered with its default button, as a box nobody can see is answered.
+void AnswerOpenBoxes();
+
 }  // namespace platform::gtk

@@ -17,9 +17,11 @@ namespace {
 // returns) is left to the process's end rather than waited for without end.
 constexpr auto kEndLimit = std::chrono::seconds(10);
 
-// The thread and the sign of its end; they live as long as the process.
+// The thread, the sign of its end, and whether it still takes work; they
+// live as long as the process.
 struct GtkThreadState {
-  std::mutex lock;
+  std::mutex lock;  // held while work is handed over, and to stop taking it
+  bool taking_work = false;
   std::thread thread;
   std::future<void> ended;
 };
@@ -36,6 +38,13 @@ gboolean RunWork(gpointer data) {
 }
 
 void DeleteWork(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+// Queues the work behind what was handed over before (the main loop runs
+// its sources of one priority in the order they came).
+void QueueWork(std::function<void()> work) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, RunWork, new std::function<void()>(std::move(work)),
+                             DeleteWork);
+}
 
 }  // namespace
 
@@ -60,35 +69,44 @@ bool StartGtkThread(const char* display) {
       ended.set_value();
       return;
     }
-    // The thread owns GTK's main context from before anyone can hand it work
-    // and never gives it back: handed work never runs on the handing thread
-    // (GLib runs it there when the context is free), neither before the loop
-    // starts nor after it has ended.
-    g_main_context_acquire(g_main_context_default());
+    // The thread owns GTK's main context before anyone can hand it work:
+    // GLib runs work handed to a context nobody owns on the handing thread.
+    GMainContext* context = g_main_context_default();
+    g_main_context_acquire(context);
     opened.set_value(true);
     gtk_main();
-    // What the last work changed (a window taken away) reaches the server
+    // What the last work changed (a window taken away) is on the server
     // before the thread goes, not whenever the process's connection closes.
-    gdk_display_flush(gdk_display_get_default());
+    gdk_display_sync(gdk_display_get_default());
+    g_main_context_release(context);
     ended.set_value();
   });
-  if (answer.get()) return true;
+  if (answer.get()) {
+    state.taking_work = true;
+    return true;
+  }
   state.thread.join();
   return false;
 }
 
-void RunOnGtkThread(std::function<void()> work) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, RunWork, new std::function<void()>(std::move(work)),
-                             DeleteWork);
+bool RunOnGtkThread(std::function<void()> work) {
+  GtkThreadState& state = ThreadState();
+  std::lock_guard guard(state.lock);
+  if (!state.taking_work) return false;
+  QueueWork(std::move(work));
+  return true;
 }
 
 bool EndGtkThread() {
   GtkThreadState& state = ThreadState();
-  std::lock_guard guard(state.lock);
-  if (!state.thread.joinable()) return false;
-  // Behind every work handed over before: the main loop runs its sources of
-  // one priority in the order they came.
-  RunOnGtkThread([] { gtk_main_quit(); });
+  {
+    std::lock_guard guard(state.lock);
+    if (!state.taking_work) return false;
+    // Work taken until now was queued before the quit, and runs first.
+    state.taking_work = false;
+    QueueWork([] { gtk_main_quit(); });
+  }
+  // Not under the lock: the work still to run may hand over more (refused).
   if (state.ended.wait_for(kEndLimit) != std::future_status::ready) {
     state.thread.detach();
     return false;

@@ -39,7 +39,7 @@ user::Display ReadDisplay() {
 user::Display Prepare() {
   std::promise<user::Display> read;
   std::future<user::Display> display = read.get_future();
-  RunOnGtkThread([&read] {
+  const bool taken = RunOnGtkThread([&read] {
     // The model keeps an edit's selection; focus moving in GTK changes none.
     g_object_set(gtk_settings_get_default(), "gtk-entry-select-on-focus", FALSE, nullptr);
     GtkCssProvider* provider = gtk_css_provider_new();
@@ -49,7 +49,7 @@ user::Display Prepare() {
     g_object_unref(provider);
     read.set_value(ReadDisplay());
   });
-  return display.get();
+  return taken ? display.get() : user::kHeadlessDisplay;
 }
 
 }  // namespace
@@ -71,5 +71,7 @@ extern "C" __attribute__((visibility("default"))) bool NorvaneStartGtkView(const
 
 extern "C" __attribute__((visibility("default"))) bool NorvaneEndGtkView() {
   static_assert(std::is_same_v<decltype(&NorvaneEndGtkView), platform::user::EndDisplayViewFunction>);
+  // Nobody waits for a box the view will never show again.
+  platform::gtk::RunOnGtkThread(platform::gtk::AnswerOpenBoxes);
   return platform::gtk::EndGtkThread();
 }

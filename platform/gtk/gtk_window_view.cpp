@@ -5,6 +5,7 @@
 
 #include "dialog_font.h"
 #include "gtk_thread.h"
+#include "platform/kernel/thread.h"
 #include "platform/user/window.h"
 #include "platform/user/window_styles.h"
 #include "widget_tree.h"
@@ -12,12 +13,17 @@
 namespace platform::gtk {
 namespace {
 
-// What each thread's windows looked like when last handed to GTK, and the
-// top-level windows among them.
+// What each thread's windows looked like when last handed to GTK, the
+// top-level windows among them, and the threads reading their windows now.
 struct Shown {
   std::mutex lock;
   std::map<DWORD, ThreadSnapshot> threads;
   std::set<HWND> top_levels;
+  // Reading the windows sends them messages; what their answers change is
+  // read with the rest, not again from inside the reading. (A set rather
+  // than thread-local storage: this library is loaded late, and its dynamic
+  // TLS in the windows' threads trips the leak checker at exit.)
+  std::set<DWORD> reading;
 };
 
 Shown& ShownState() {
@@ -25,10 +31,6 @@ Shown& ShownState() {
   return *shown;
 }
 
-// Reading the windows sends them messages; what their answers change is
-// read with the rest, not again from inside the reading. The library is
-// never unloaded, so its thread-local storage outlives every thread's use.
-thread_local bool t_reading = false;
 
 // Makes the font the one every widget draws in (GTK thread).
 void UseFontForWidgets(const std::string& families, WORD point_size) {
@@ -54,11 +56,17 @@ void UseFontForWidgets(const std::string& families, WORD point_size) {
 }  // namespace
 
 void GtkWindowView::ShowCallingThread() {
-  if (t_reading) return;
-  t_reading = true;
-  ThreadSnapshot snapshot = ReadThreadWindows();
-  t_reading = false;
   Shown& shown = ShownState();
+  const DWORD self = GetCurrentThreadId();
+  {
+    std::lock_guard guard(shown.lock);
+    if (!shown.reading.insert(self).second) return;
+  }
+  ThreadSnapshot snapshot = ReadThreadWindows();
+  {
+    std::lock_guard guard(shown.lock);
+    shown.reading.erase(self);
+  }
   {
     std::lock_guard guard(shown.lock);
     ThreadSnapshot& last = shown.threads[snapshot.thread];

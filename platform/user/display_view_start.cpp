@@ -91,7 +91,10 @@ bool EndDisplayView() {
   SetWindowView(nullptr);
   if (g_boxes && CurrentMessageBoxProvider() == g_boxes) SetMessageBoxProvider(nullptr);
   g_boxes = nullptr;
-  return g_end && g_end();
+  if (g_end && g_end()) return true;
+  // Left running: it may still draw while the process ends.
+  std::fprintf(stderr, "display: the view did not end within its limit\n");
+  return false;
 }
 
 namespace internal {

@@ -24,33 +24,45 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return made;
 }
 
-void PostLocked(MessageQueue& queue, const MSG& message) {
-  queue.posted.push_back(message);
-  queue.arrived = true;
-  queue.wake.notify_all();
-}
-
-// The character a key makes goes ahead of everything queued: on Windows the
+// Queued last, or first for the character a key makes: on Windows the
 // keyboard's input waits behind every posted message, TranslateMessage's
 // among them, so a key's character comes before the next key's. Here the
 // view queues the person's keys as posted messages, the characters of
 // letters among them; queued last, a space's character would come after the
 // letter typed next.
-BOOL PostCharacterFirst(HWND hwnd, UINT message, WPARAM character, LPARAM lparam) {
-  // A key message with no window goes to the calling thread's own queue.
-  std::shared_ptr<MessageQueue> queue = hwnd ? nullptr : CurrentQueue();
+void PostLocked(MessageQueue& queue, const MSG& message, bool first = false) {
+  if (first) {
+    queue.posted.push_front(message);
+  } else {
+    queue.posted.push_back(message);
+  }
+  queue.arrived = true;
+  queue.wake.notify_all();
+}
+
+BOOL PostToWindow(HWND hwnd, const MSG& message, bool first) {
   State& state = State::Get();
   std::lock_guard guard(state.lock);
-  if (hwnd) {
-    if (Window* window = state.Find(hwnd)) queue = window->queue;
-  }
-  if (!queue || !queue->alive) {
+  Window* window = state.Find(hwnd);
+  if (!window || !window->queue || !window->queue->alive) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  queue->posted.push_front(MakeMessage(hwnd, message, character, lparam));
-  queue->arrived = true;
-  queue->wake.notify_all();
+  PostLocked(*window->queue, message, first);
+  return TRUE;
+}
+
+BOOL PostToThread(DWORD thread, const MSG& message, bool first) {
+  // The calling thread gets a queue by posting to itself; others must have one.
+  if (thread == GetCurrentThreadId()) CurrentQueue();
+  State& state = State::Get();
+  std::lock_guard guard(state.lock);
+  std::shared_ptr<MessageQueue> queue = QueueOfThreadLocked(thread);
+  if (!queue) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  PostLocked(*queue, message, first);
   return TRUE;
 }
 
@@ -95,29 +107,11 @@ extern "C" BOOL WINAPI WaitMessage() {
 
 extern "C" BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!hWnd) return PostThreadMessageW(GetCurrentThreadId(), Msg, wParam, lParam);
-  State& state = State::Get();
-  std::lock_guard guard(state.lock);
-  Window* window = state.Find(hWnd);
-  if (!window || !window->queue || !window->queue->alive) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  PostLocked(*window->queue, MakeMessage(hWnd, Msg, wParam, lParam));
-  return TRUE;
+  return PostToWindow(hWnd, MakeMessage(hWnd, Msg, wParam, lParam), false);
 }
 
 extern "C" BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  // The calling thread gets a queue by posting to itself; others must have one.
-  if (idThread == GetCurrentThreadId()) CurrentQueue();
-  State& state = State::Get();
-  std::lock_guard guard(state.lock);
-  std::shared_ptr<MessageQueue> queue = QueueOfThreadLocked(idThread);
-  if (!queue) {
-    SetLastError(ERROR_INVALID_THREAD_ID);
-    return FALSE;
-  }
-  PostLocked(*queue, MakeMessage(nullptr, Msg, wParam, lParam));
-  return TRUE;
+  return PostToThread(idThread, MakeMessage(nullptr, Msg, wParam, lParam), false);
 }
 
 extern "C" LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -190,7 +184,12 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
       return TRUE;
   }
   UINT message = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-  PostCharacterFirst(lpMsg->hwnd, message, character, lpMsg->lParam);
+  const MSG made = MakeMessage(lpMsg->hwnd, message, character, lpMsg->lParam);
+  if (lpMsg->hwnd) {
+    PostToWindow(lpMsg->hwnd, made, true);
+  } else {
+    PostToThread(GetCurrentThreadId(), made, true);
+  }
   return TRUE;
 }
 

@@ -11,14 +11,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "dialog_layout.h"
-#include "platform/base/unicode.h"
 #include "run_program.h"
 #include "send_dialog_machine.h"
 #include "x_desktop.h"
@@ -66,9 +63,6 @@ class FaxprintSendDialogOnDisplay : public testing::AddressBookMachine {
     ASSERT_TRUE(display_.ok()) << display_.error();
     fs::create_directories(ARTEFACT_FOLDER);
     ASSERT_NO_FATAL_FAILURE(testing::AddressBookMachine::SetUp());
-    // The program keeps its log where it is installed when that folder
-    // exists: a failure then says what the program last did.
-    fs::create_directories(drivers_ / "KLOG");
   }
 
   // faxprint's job, running while the test acts; the send window once the
@@ -136,9 +130,7 @@ class FaxprintSendDialogOnDisplay : public testing::AddressBookMachine {
   platform::testing::ProgramResult EndOfPrinting() {
     if (printed_.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
       const std::string program = root_.path().string() + "/.*Dorvisk";
-      ADD_FAILURE() << "the send dialog neither showed nor ended; it is stopped\n"
-                    << StacksOf(program) << "\nits log ends:\n"
-                    << LogTail();
+      ADD_FAILURE() << "the send dialog neither showed nor ended; it is stopped\n" << StacksOf(program);
       platform::testing::RunProgram({"pkill", "-KILL", "-f", program});
     }
     return printed_.get();
@@ -153,25 +145,6 @@ class FaxprintSendDialogOnDisplay : public testing::AddressBookMachine {
                 platform::testing::RunProgram({"gdb", "-batch", "-p", pid, "-ex", "thread apply all bt"}).output;
     }
     return stacks;
-  }
-
-  // The last lines of the program's log (UTF-16, as it writes it).
-  std::string LogTail() const {
-    std::error_code ignored;
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(drivers_ / "KLOG", ignored)) {
-      if (!entry.path().filename().string().starts_with("Dorvisk")) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-      std::u16string wide(bytes.size() / 2, u'\0');
-      for (std::size_t i = 0; i < wide.size(); ++i) {
-        wide[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                        static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-      }
-      text += platform::Utf16ToUtf8(wide);
-    }
-    constexpr std::size_t kTailBytes = 12000;
-    return text.size() > kTailBytes ? text.substr(text.size() - kTailBytes) : text;
   }
 
   platform::testing::XvfbDisplay display_;
