@@ -10,6 +10,7 @@
 
 #include "bk_log.h"
 #include "brimlet/utilities.h"
+#include "classes_default.h"
 #include "launch_test_support.h"
 #include "own_module.h"
 #include "platform/base/command_line.h"
@@ -27,15 +28,7 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 // Writes the default value of HKEY_CLASSES_ROOT\<path>.
-void SetClassesDefault(const std::u16string& path, const std::u16string& text) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            static_cast<LONG>(ERROR_SUCCESS));
-  ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))),
-            static_cast<LONG>(ERROR_SUCCESS));
-  RegCloseKey(key);
-}
+using platform::testing::SetClassesDefault;
 
 // The log switched on for one test: the library "in" the machine's driver
 // folder with a KLOG folder beside it, and what reaches the debugger kept.

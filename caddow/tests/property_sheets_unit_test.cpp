@@ -52,8 +52,8 @@ namespace {
 using platform::propsheet::kSheetFrameTemplate;
 using platform::user::ScopedDialogUser;
 using platform::user::ScriptedDialogUser;
+using platform::user::UserChooseLine;
 using platform::user::UserClick;
-using platform::user::UserPressKey;
 using platform::user::UserSelectTab;
 using platform::user::UserType;
 
@@ -70,9 +70,7 @@ HWND CurrentPage(HWND frame) {
 void ChooseLine(HWND page, int combo_id, int index) {
   HWND combo = GetDlgItem(page, combo_id);
   ASSERT_NE(combo, nullptr);
-  UserClick(combo);
-  for (int i = 0; i < 20; ++i) UserPressKey(VK_UP);
-  for (int i = 0; i < index; ++i) UserPressKey(VK_DOWN);
+  UserChooseLine(combo, index);
 }
 
 LRESULT ChosenData(HWND page, int combo_id) {

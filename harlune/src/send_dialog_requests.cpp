@@ -33,9 +33,11 @@ class ControlConnection {
   HANDLE pipe_;
 };
 
-// "RUN" and the answers up to "RUN OK".
-int RunExchange(ControlConnection& connection, bool simple_mode) {
+// "RUN" and the answers up to "RUN OK". The job pipe is served from before
+// "RUN" on; without it no answer could be read, so no program is started.
+int RunExchange(ControlConnection& connection, const JobPipeInstance& job_pipe, bool simple_mode) {
   if (!connection.connected()) return kDialogNoWatchThread;
+  if (!job_pipe.exists()) return kDialogMessageFailed;
   if (!PipeWrite(connection.pipe(), kWordRun)) return kDialogWriteFailed;
   ControlPipeReader reader(connection.pipe(), ControlPipeSide::kSpooler);
   if (simple_mode && !PipeReadChk(reader, kWordSimpleOk)) return kDialogNoSimpleOk;
@@ -55,14 +57,8 @@ void NotifyLocalNotRun(const WCHAR* client_id) {
 BOOL RequestSendDialog(const WCHAR* client_id, int* code) {
   NotifyLocalNotRun(client_id);
   ControlConnection connection(client_id);
-  // The job pipe is served from before "RUN" on (JobPipeInstance); without
-  // it no answer could be read, so no program is started.
   JobPipeInstance job_pipe;
-  if (connection.connected() && !job_pipe.exists()) {
-    *code = kDialogMessageFailed;
-    return FALSE;
-  }
-  *code = RunExchange(connection, true);
+  *code = RunExchange(connection, job_pipe, true);
   if (*code != kDialogDone) return FALSE;
   if (!RecvPjlFaxCmd(job_pipe, {connection.peer_process_id(), kDialogAnswerLimitMs})) *code = kDialogMessageFailed;
   return *code == kDialogDone;
@@ -72,11 +68,7 @@ BOOL RequestJobTypeDialog(const WCHAR* client_id, JobTypeChoice& choice, int* co
   NotifyLocalNotRun(client_id);
   ControlConnection connection(client_id);
   JobPipeInstance job_pipe;
-  if (connection.connected() && !job_pipe.exists()) {
-    *code = kDialogMessageFailed;
-    return FALSE;
-  }
-  *code = RunExchange(connection, false);
+  *code = RunExchange(connection, job_pipe, false);
   if (*code != kDialogDone) return FALSE;
   if (!RecvJobType(job_pipe, choice, {connection.peer_process_id(), kDialogAnswerLimitMs})) {
     *code = kDialogMessageFailed;

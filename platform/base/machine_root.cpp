@@ -1,6 +1,5 @@
 #include "platform/base/machine_root.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,35 +16,12 @@
 #include "errno_map.h"
 #include "ini_parser.h"
 #include "platform/base/last_error.h"
+#include "platform/base/passwd_entry.h"
 #include "platform/base/unicode.h"
 #include "platform/base/wide_string.h"
 
 namespace platform {
 namespace {
-
-// This process's passwd entry: its name and home folder. Read with the
-// reentrant call: the machine's settings are read on any thread, and
-// getpwuid hands every caller one static record that the next call
-// overwrites.
-struct OwnAccount {
-  std::string name;
-  std::string home;
-};
-
-std::optional<OwnAccount> ReadOwnAccount() {
-  std::vector<char> buffer(1024);
-  for (;;) {
-    passwd entry{};
-    passwd* found = nullptr;
-    const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0 || found == nullptr) return std::nullopt;
-    return OwnAccount{entry.pw_name ? entry.pw_name : "", entry.pw_dir ? entry.pw_dir : ""};
-  }
-}
 
 std::filesystem::path DefaultRoot() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
@@ -53,7 +29,7 @@ std::filesystem::path DefaultRoot() {
   }
   std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
   if (home.empty()) {
-    if (std::optional<OwnAccount> own = ReadOwnAccount()) home = own->home;
+    if (std::optional<PasswdEntry> own = ReadPasswdEntry(::geteuid())) home = own->home;
   }
   return std::filesystem::path(home.empty() ? "/tmp" : home) / ".local" / "share" / "norvane";
 }
@@ -120,7 +96,7 @@ std::optional<std::filesystem::path> GetMachineFolder(MachineFolder folder) {
 }
 
 std::u16string PosixUserName() {
-  if (std::optional<OwnAccount> own = ReadOwnAccount(); own && !own->name.empty()) return Utf8ToUtf16(own->name);
+  if (std::optional<PasswdEntry> own = ReadPasswdEntry(::geteuid()); own && !own->name.empty()) return Utf8ToUtf16(own->name);
   return u"user";
 }
 

@@ -31,7 +31,6 @@ Shown& ShownState() {
   return *shown;
 }
 
-
 // Makes the font the one every widget draws in (GTK thread).
 void UseFontForWidgets(const std::string& families, WORD point_size) {
   static GtkCssProvider* provider = nullptr;
@@ -66,9 +65,6 @@ void GtkWindowView::ShowCallingThread() {
   {
     std::lock_guard guard(shown.lock);
     shown.reading.erase(self);
-  }
-  {
-    std::lock_guard guard(shown.lock);
     ThreadSnapshot& last = shown.threads[snapshot.thread];
     if (last == snapshot) return;
     for (const WindowSnapshot& window : last.windows) {

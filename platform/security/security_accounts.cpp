@@ -17,6 +17,7 @@
 #include "machine_numbers.h"
 #include "platform/base/last_error.h"
 #include "platform/base/machine_root.h"
+#include "platform/base/passwd_entry.h"
 #include "platform/base/unicode.h"
 #include "platform/base/wide_string.h"
 #include "platform/kernel/account.h"
@@ -48,11 +49,9 @@ std::atomic<int> g_administrator_override{-1};
 std::mutex g_passwd_walk;
 
 std::optional<uid_t> UidOfExactName(const std::string& name) {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return std::nullopt;
-  return found->pw_uid;
+  std::optional<PasswdEntry> entry = ReadPasswdEntry(name);
+  if (!entry) return std::nullopt;
+  return entry->uid;
 }
 
 // POSIX names are case-sensitive and Windows names are not: an exact match

@@ -2,13 +2,13 @@
 #include "token_object.h"
 
 #include <grp.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 
 #include "platform/base/last_error.h"
+#include "platform/base/passwd_entry.h"
 #include "platform/kernel/account.h"
 
 namespace platform::internal {
@@ -27,28 +27,15 @@ constexpr AccessMapping kGenericTokenRights[] = {
     {MAXIMUM_ALLOWED, TOKEN_ALL_ACCESS},
 };
 
-// A passwd entry's fields, read with the reentrant call (the buffer grows
-// until the entry fits). False when there is no such entry.
-bool ReadPasswd(bool by_name, std::string_view name, uid_t uid, AccountIdentity& out) {
-  std::vector<char> buffer(1024);
-  for (;;) {
-    passwd entry{};
-    passwd* found = nullptr;
-    std::string name_text(name);
-    int error = by_name ? ::getpwnam_r(name_text.c_str(), &entry, buffer.data(), buffer.size(), &found)
-                        : ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0 || !found) return false;
-    out.uid = entry.pw_uid;
-    out.gid = entry.pw_gid;
-    out.user_name = entry.pw_name ? entry.pw_name : "";
-    out.home = entry.pw_dir ? entry.pw_dir : "";
-    out.shell = entry.pw_shell ? entry.pw_shell : "";
-    return true;
-  }
+// A passwd entry's fields in the identity. False when there is no entry.
+bool TakePasswd(const std::optional<PasswdEntry>& entry, AccountIdentity& out) {
+  if (!entry) return false;
+  out.uid = entry->uid;
+  out.gid = entry->gid;
+  out.user_name = entry->name;
+  out.home = entry->home;
+  out.shell = entry->shell;
+  return true;
 }
 
 // The supplementary groups of a passwd user, as initgroups would set them.
@@ -70,7 +57,7 @@ std::vector<gid_t> GroupsOfUser(const std::string& name, gid_t gid) {
 std::shared_ptr<const AccountIdentity> ProcessIdentity() {
   auto identity = std::make_shared<AccountIdentity>();
   identity->system_account = IsLocalSystemAccount();
-  if (!ReadPasswd(false, {}, ::geteuid(), *identity)) {
+  if (!TakePasswd(ReadPasswdEntry(::geteuid()), *identity)) {
     identity->uid = ::geteuid();
     identity->user_name = "user";  // as PosixUserName() names a uid without an entry
   }
@@ -88,7 +75,7 @@ std::shared_ptr<const AccountIdentity> ProcessIdentity() {
 std::shared_ptr<const AccountIdentity> SessionUserIdentity(std::string_view name) {
   if (name.empty() || name.size() > LOGIN_NAME_MAX) return nullptr;
   auto identity = std::make_shared<AccountIdentity>();
-  if (!ReadPasswd(true, name, 0, *identity)) return nullptr;
+  if (!TakePasswd(ReadPasswdEntry(name), *identity)) return nullptr;
   identity->session_user = true;
   identity->groups = GroupsOfUser(identity->user_name, identity->gid);
   return identity;

@@ -72,6 +72,16 @@ void UserSelectLine(HWND list_box, int index) {
   Deliver(MSG{list_box, WM_LBUTTONUP, 0, point, 0, {}});
 }
 
+void UserChooseLine(HWND combo_box, int index) {
+  UserClick(combo_box);
+  const LRESULT lines = SendMessageW(combo_box, CB_GETCOUNT, 0, 0);
+  for (LRESULT press = 0; press < lines && IsWindow(combo_box); ++press) {
+    const LRESULT now = SendMessageW(combo_box, CB_GETCURSEL, 0, 0);
+    if (now == index) break;
+    UserPressKey(now < index ? VK_DOWN : VK_UP);
+  }
+}
+
 // A list view's header is 18 pixels high and each row 17, as it draws them.
 void UserClickRow(HWND list_view, int row) {
   const LPARAM point = MAKELPARAM(2, static_cast<WORD>(18 + row * 17 + 8));

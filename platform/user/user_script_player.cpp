@@ -22,6 +22,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_view.h"
+#include "dialog_state.h"
 #include "user_script_parser.h"
 
 namespace platform::user::internal {
@@ -33,12 +34,6 @@ using Clock = std::chrono::steady_clock;
   std::fprintf(stderr, "user script: %s\n", why.c_str());
   std::fflush(stderr);
   std::_Exit(3);
-}
-
-std::u16string ClassOf(HWND window) {
-  char16_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
 }
 
 struct DialogSearch {
@@ -70,12 +65,11 @@ HWND FindDialog(WORD id) {
 
 // A list view's row, or a list box's line, that reads `text`; -1 when none.
 int FindRow(HWND list, const std::u16string& text) {
-  const std::u16string type = ClassOf(list);
-  if (type == WC_LISTBOXW) {
+  if (internal::IsWindowOfClass(list, WC_LISTBOXW)) {
     return static_cast<int>(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                          reinterpret_cast<LPARAM>(text.c_str())));
   }
-  if (type != WC_LISTVIEWW) return -1;
+  if (!internal::IsWindowOfClass(list, WC_LISTVIEWW)) return -1;
   // Columns counted as the list answers for them, without making its header.
   int columns = 0;
   for (LVCOLUMNW column{}; SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(columns),
@@ -224,25 +218,16 @@ class ScriptPlayer final : public WindowView, public DialogUser {
         UserType(control, step.text);
         break;
       case ScriptAction::kRow:
-        if (ClassOf(control) == WC_LISTBOXW) {
+        if (internal::IsWindowOfClass(control, WC_LISTBOXW)) {
           UserSelectLine(control, FindRow(control, step.text));
         } else {
           UserClickRow(control, FindRow(control, step.text));
         }
         break;
-      case ScriptAction::kChoose: {
-        // The focus first, as a click on the box gives it; then the arrows.
-        UserClick(control);
-        const LRESULT wanted = SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                            reinterpret_cast<LPARAM>(step.text.c_str()));
-        const LRESULT lines = SendMessageW(control, CB_GETCOUNT, 0, 0);
-        for (LRESULT press = 0; press < lines && IsWindow(control); ++press) {
-          const LRESULT now = SendMessageW(control, CB_GETCURSEL, 0, 0);
-          if (now == wanted) break;
-          UserPressKey(now < wanted ? VK_DOWN : VK_UP);
-        }
+      case ScriptAction::kChoose:
+        UserChooseLine(control, static_cast<int>(SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                              reinterpret_cast<LPARAM>(step.text.c_str()))));
         break;
-      }
       case ScriptAction::kTab:
         UserSelectTab(control, step.tab);
         break;
@@ -261,7 +246,8 @@ class ScriptPlayer final : public WindowView, public DialogUser {
       const auto deadline = since_ + std::chrono::seconds(seconds);
       changed_.wait_until(guard, deadline, [&] { return stopped_ || next_ != step; });
       if (stopped_) return;
-      if (next_ != step || Clock::now() < deadline) continue;
+      // Woken with the step not taken: its deadline has passed.
+      if (next_ != step) continue;
       if (next_ >= steps_.size()) {
         Fail("every step is taken, but the program still runs after " + std::to_string(seconds) + " s");
       }

@@ -166,8 +166,6 @@ class CWnd : public CCmdTarget {
   virtual void PostNcDestroy();
 
  protected:
-  static const AFX_MSGMAP* GetThisMessageMap();
-  const AFX_MSGMAP* GetMessageMap() const override;
   // A command (WM_COMMAND) that the window's own map does not take; the
   // base takes none. A frame hands it on to its view and the application.
   virtual BOOL RouteCommand(UINT nID, int nCode);

@@ -28,13 +28,13 @@ void CountWorkerIn(DeviceData& data) {
 }
 
 // The last use of `data` by a worker: after it the object may go at once.
+// The wake is posted under the lock, so a waiter that finds no worker
+// running finds the post already queued and takes it out with the rest.
 void CountWorkerOut(DeviceData& data) {
-  DWORD wake = 0;
-  {
-    std::lock_guard guard(data.m_Workers.lock);
-    if (--data.m_Workers.running == 0) wake = data.m_Workers.waiter;
+  std::lock_guard guard(data.m_Workers.lock);
+  if (--data.m_Workers.running == 0 && data.m_Workers.waiter != 0) {
+    PostThreadMessageW(data.m_Workers.waiter, kMsgDeviceWorkerEnded, 0, 0);
   }
-  if (wake != 0) PostThreadMessageW(wake, kMsgDeviceWorkerEnded, 0, 0);
 }
 
 }  // namespace

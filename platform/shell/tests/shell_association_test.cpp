@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "classes_default.h"
 #include "launch_test_support.h"
 #include "platform/base/last_error.h"
 #include "platform/base/unicode.h"
@@ -19,15 +20,7 @@ namespace {
 using testing::FakeDesktop;
 
 // Writes the default value of HKEY_CLASSES_ROOT\<path>.
-void SetClassesDefault(const std::u16string& path, const std::u16string& text, DWORD type = REG_SZ) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            static_cast<LONG>(ERROR_SUCCESS));
-  ASSERT_EQ(RegSetValueExW(key, nullptr, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))),
-            static_cast<LONG>(ERROR_SUCCESS));
-  RegCloseKey(key);
-}
+using platform::testing::SetClassesDefault;
 
 // The executable AssocQueryStringW answers (ASSOCF_NOTRUNCATE, a
 // 260-character buffer), or nullopt with the HRESULT it gave instead.

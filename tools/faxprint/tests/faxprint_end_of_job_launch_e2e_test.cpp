@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver_common/printer_handle.h"
+#include "classes_default.h"
 #include "driver_setup/driver_install.h"
 #include "job_sheets.h"
 #include "pjldump/pjl_parser.h"
@@ -40,15 +41,7 @@ std::vector<std::string> ArgsOnceWritten(const fs::path& file) {
 
 // The browser that URLs of the web open with, as the shell registers it.
 void RegisterBrowser(const char16_t* command) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"HTTP\\shell\\open\\command", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  const std::u16string text(command);
-  EXPECT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
+  platform::testing::SetClassesDefault(u"HTTP\\shell\\open\\command", command);
 }
 
 class FaxprintEndOfJobLaunch : public testing::SendDialogMachine {

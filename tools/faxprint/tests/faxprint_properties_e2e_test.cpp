@@ -27,7 +27,7 @@ using platform::testing::RunProgram;
 using platform::user::ScopedDialogUser;
 using platform::user::ScriptedDialogUser;
 using platform::user::UserClick;
-using platform::user::UserPressKey;
+using platform::user::UserChooseLine;
 
 // The Paper page's resolution list and its 400 dpi line.
 constexpr int kResolutionList = 1206;
@@ -68,8 +68,7 @@ TEST(FaxprintPropertiesEndToEnd, DocumentDefaultsSetInTheSheetReachTheNextJob) {
   ScriptedDialogUser user;
   user.On(platform::propsheet::kSheetFrameTemplate, [](HWND frame) {
     HWND page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
-    UserClick(GetDlgItem(page, kResolutionList));
-    for (int i = 0; i < kLineOf400Dpi; ++i) UserPressKey(VK_DOWN);
+    UserChooseLine(GetDlgItem(page, kResolutionList), kLineOf400Dpi);
     UserClick(GetDlgItem(frame, IDOK));
   });
   ScopedDialogUser in_force(user);

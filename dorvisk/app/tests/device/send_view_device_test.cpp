@@ -142,6 +142,12 @@ class SendView : public DeviceTest {
   // The program's end once its window has closed: its message loop takes
   // what is left up to WM_QUIT, then the application's ExitInstance runs.
   void EndProgram() {
+    TakeMessagesToTheQuit();
+    app_->ExitInstance();
+  }
+
+  // The message loop's last turns after the window closed.
+  void TakeMessagesToTheQuit() {
     ended_ = true;
     MSG msg{};
     bool quit = false;
@@ -153,7 +159,6 @@ class SendView : public DeviceTest {
       }
     }
     EXPECT_TRUE(quit) << "the closed window ends the message loop";
-    app_->ExitInstance();
   }
 
   // A program whose window closed ends as its run would, so that its quit
@@ -320,7 +325,9 @@ TEST_F(SendView, TheProgramsEndWaitsForItsWorker) {
   EXPECT_FALSE(view_->IsBusy());
   EXPECT_TRUE(IsWindowEnabled(Item(IDC_VIEW_CANCEL)));
   EXPECT_TRUE(boxes.shown().empty()) << "a cancelled fetch is no failure to show";
+  // The program's end ran already: its window goes, its loop ends.
   app_->m_pMainWnd->DestroyWindow();
+  TakeMessagesToTheQuit();
 }
 
 TEST_F(SendView, DeleteRemovesTheSelectedRowsOfEveryListAndRecounts) {

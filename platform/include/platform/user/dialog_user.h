@@ -70,6 +70,10 @@ void UserType(HWND control, std::u16string_view text);
 void UserPressKey(WPARAM virtual_key, bool shift = false);
 // Clicks the line `index` of a list box.
 void UserSelectLine(HWND list_box, int index);
+// Chooses the line `index` of a combo box as a person does with the
+// keyboard: a click gives it the focus, then the arrow keys move its
+// selection line by line (each move notifies as a change).
+void UserChooseLine(HWND combo_box, int index);
 // Clicks a row of a list view, or the header of one of its columns.
 void UserClickRow(HWND list_view, int row);
 void UserClickColumn(HWND list_view, int column);
